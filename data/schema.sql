@@ -1,0 +1,51 @@
+-- The catalogue: five tables. Column names compare without regard to case,
+-- as the program's code writes several of them in more than one form.
+PRAGMA journal_mode = WAL;
+
+CREATE TABLE Programs (
+  ProgramCode INTEGER PRIMARY KEY AUTOINCREMENT,
+  Name        TEXT NOT NULL DEFAULT '',
+  Category    TEXT,
+  FileName1   TEXT NOT NULL DEFAULT '',
+  FileName2   TEXT,
+  FileName3   TEXT,
+  FileName4   TEXT,
+  MachineType INTEGER DEFAULT 1,
+  Basic       INTEGER NOT NULL DEFAULT 0,
+  Description TEXT,
+  Video       INTEGER NOT NULL DEFAULT 262,
+  Memory      INTEGER NOT NULL DEFAULT 48,
+  Artifact    INTEGER NOT NULL DEFAULT 0,
+  Stretch     INTEGER NOT NULL DEFAULT 0,
+  Type        INTEGER,
+  TabNumber   INTEGER,
+  CRC         TEXT,
+  Rating      INTEGER DEFAULT 0
+);
+CREATE INDEX ProgramsByCategory ON Programs (Category);
+CREATE INDEX ProgramsByTabNumber ON Programs (TabNumber);
+CREATE INDEX ProgramsByCRC ON Programs (TabNumber, CRC);
+
+CREATE TABLE Tabs (
+  TabCode   INTEGER PRIMARY KEY,
+  TabName   TEXT,
+  TabSource TEXT
+);
+
+CREATE TABLE Cartridges (
+  CartCode INTEGER PRIMARY KEY AUTOINCREMENT,
+  CartName TEXT NOT NULL,
+  CartPath TEXT
+);
+
+CREATE TABLE Config (
+  WindowsVersion TEXT NOT NULL,
+  AtariDir       TEXT NOT NULL
+);
+
+CREATE TABLE DiskFiles (
+  Filename TEXT,
+  CRC      TEXT,
+  IsNew    INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX DiskFilesByCRC ON DiskFiles (CRC);

@@ -1,0 +1,167 @@
+#include "platform/Drives.h"
+
+#include "platform/Settings.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace Drives {
+namespace {
+
+QString expandHome(const QString& path) {
+    if (path == QStringLiteral("~"))
+        return QDir::homePath();
+    if (path.startsWith(QStringLiteral("~/")))
+        return QDir::homePath() + path.mid(1);
+    return path;
+}
+
+QString defaultDriveC() {
+    QString data = qEnvironmentVariable("XDG_DATA_HOME");
+    if (data.isEmpty())
+        data = QDir::homePath() + QStringLiteral("/.local/share");
+    return data + QStringLiteral("/orvalle/drive_c");
+}
+
+bool isSeparator(QChar c) { return c == QLatin1Char('\\') || c == QLatin1Char('/'); }
+
+// One path component below an existing host folder: exact, else the one
+// case-insensitive match, else as written.
+QString resolveComponent(const QString& folder, const QString& name, bool* found) {
+    const QString exact = folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+    if (QFileInfo::exists(exact)) {
+        *found = true;
+        return exact;
+    }
+    const QDir dir(folder);
+    QString match;
+    int matches = 0;
+    if (dir.exists()) {
+        const QStringList names =
+            dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        for (const QString& candidate : names) {
+            if (candidate.compare(name, Qt::CaseInsensitive) == 0) {
+                match = candidate;
+                ++matches;
+            }
+        }
+    }
+    if (matches == 1) {
+        *found = true;
+        return folder.endsWith(QLatin1Char('/')) ? folder + match : folder + QLatin1Char('/') + match;
+    }
+    *found = false;
+    return exact;
+}
+
+}  // namespace
+
+QList<Mapping> mappings() {
+    QList<Mapping> list{{QLatin1Char('C'), defaultDriveC()},
+                        {QLatin1Char('D'), QDir::homePath()},
+                        {QLatin1Char('Z'), QStringLiteral("/")}};
+    for (const auto& [key, value] : Settings::ini().entries(QStringLiteral("Drives"))) {
+        if (key.isEmpty() || !key.at(0).isLetter() || key.size() > 2)
+            continue;
+        const QChar letter = key.at(0).toUpper();
+        const QString folder = QDir::cleanPath(expandHome(value));
+        bool replaced = false;
+        for (Mapping& m : list) {
+            if (m.letter == letter) {
+                m.hostFolder = folder;
+                replaced = true;
+            }
+        }
+        if (!replaced)
+            list.append({letter, folder});
+    }
+    for (Mapping& m : list)
+        m.hostFolder = QDir::cleanPath(m.hostFolder);
+    return list;
+}
+
+QString hostFolder(QChar letter) {
+    letter = letter.toUpper();
+    for (const Mapping& m : mappings()) {
+        if (m.letter == letter) {
+            if (m.letter == QLatin1Char('C'))
+                QDir().mkpath(m.hostFolder);
+            return m.hostFolder;
+        }
+    }
+    return {};
+}
+
+QString toHost(const QString& windowsPath) {
+    QString rest = windowsPath;
+    QChar letter;
+    if (rest.size() >= 2 && rest.at(1) == QLatin1Char(':') && rest.at(0).isLetter()) {
+        letter = rest.at(0);
+        rest = rest.mid(2);
+    } else {
+        const QString cwd = currentDirectory();
+        if (cwd.isEmpty())
+            return QDir::cleanPath(QDir::current().absoluteFilePath(QString(rest).replace(QLatin1Char('\\'), QLatin1Char('/'))));
+        letter = cwd.at(0);
+        if (rest.isEmpty() || !isSeparator(rest.at(0)))
+            rest = cwd.mid(2) + QLatin1Char('\\') + rest;
+    }
+    QString current = hostFolder(letter);
+    if (current.isEmpty())
+        return {};
+
+    QStringList parts;
+    for (const QString& part : QString(rest).replace(QLatin1Char('/'), QLatin1Char('\\')).split(QLatin1Char('\\'), Qt::SkipEmptyParts)) {
+        if (part == QStringLiteral("."))
+            continue;
+        if (part == QStringLiteral("..")) {
+            if (!parts.isEmpty())
+                parts.removeLast();
+            continue;
+        }
+        parts.append(part);
+    }
+
+    bool found = true;
+    for (const QString& part : parts) {
+        if (found)
+            current = resolveComponent(current, part, &found);
+        else
+            current += QLatin1Char('/') + part;
+    }
+    return current;
+}
+
+QString toWindows(const QString& hostPath) {
+    const QString path = QDir::cleanPath(QFileInfo(hostPath).absoluteFilePath());
+    const Mapping* best = nullptr;
+    const QList<Mapping> list = mappings();
+    for (const Mapping& m : list) {
+        const QString& root = m.hostFolder;
+        const bool covers = root == QStringLiteral("/") || path == root ||
+                            path.startsWith(root + QLatin1Char('/'));
+        if (covers && (!best || root.size() > best->hostFolder.size()))
+            best = &m;
+    }
+    if (!best)
+        return {};
+    QString tail = best->hostFolder == QStringLiteral("/") ? path.mid(1) : path.mid(best->hostFolder.size() + 1);
+    tail.replace(QLatin1Char('/'), QLatin1Char('\\'));
+    return QString(best->letter) + QStringLiteral(":\\") + tail;
+}
+
+QString currentDirectory() {
+    QString windows = toWindows(QDir::currentPath());
+    // A drive root keeps its backslash ("D:\"); other folders have none.
+    return windows;
+}
+
+bool isWindowsName(const QString& name) {
+    static const QString forbidden = QStringLiteral("\\:\"*?<>|");
+    for (QChar c : name)
+        if (forbidden.contains(c))
+            return false;
+    return !name.isEmpty();
+}
+
+}  // namespace Drives

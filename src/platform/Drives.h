@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QChar>
+#include <QList>
+#include <QString>
+
+// Drive letters mapped to host folders. The program's own logic keeps
+// Windows-form paths ("D:\Atari\Games\x.atr"); this is where they meet the
+// host file system.
+//
+// Defaults: C: -> $XDG_DATA_HOME/orvalle/drive_c, D: -> $HOME, Z: -> /.
+// [Drives] in orvalle.ini overrides or adds letters ("C:=/some/folder").
+namespace Drives {
+
+struct Mapping {
+    QChar letter;  // upper case
+    QString hostFolder;
+};
+
+QList<Mapping> mappings();
+QString hostFolder(QChar letter);  // empty when the letter is not mapped
+
+// "D:\Atari\games\X.ATR" -> host path. Each component is matched exactly
+// first, then by a unique case-insensitive match, else kept as written (so new
+// files get the spelling asked for). "/" is accepted as a separator too; "."
+// and ".." are folded. A path without a drive letter is taken relative to the
+// process's working directory. Empty for an unmapped drive.
+QString toHost(const QString& windowsPath);
+
+// Host path -> Windows form, through the drive with the longest matching host
+// folder. Empty when no drive covers the path.
+QString toWindows(const QString& hostPath);
+
+// The working directory of the process as a Windows path.
+QString currentDirectory();
+
+// False for names a Windows path cannot hold (\ : " * ? < > |).
+bool isWindowsName(const QString& name);
+
+}  // namespace Drives

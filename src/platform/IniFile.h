@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <utility>
+
+// A small reader of INI text: [Section] headers and key=value lines. Section
+// and key names compare without regard to case; the order of keys is kept.
+class IniFile {
+public:
+    static IniFile fromText(const QString& text);
+    static IniFile load(const QString& path);  // a missing file reads as empty
+
+    QString value(const QString& section, const QString& key, const QString& fallback = QString()) const;
+    bool contains(const QString& section, const QString& key) const;
+    QList<std::pair<QString, QString>> entries(const QString& section) const;
+
+private:
+    struct Entry {
+        QString section;
+        QString key;
+        QString value;
+    };
+    QList<Entry> entries_;
+};

@@ -1,0 +1,63 @@
+#include "common/TempMachine.h"
+
+#include "platform/Settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+TempMachine::TempMachine()
+    : oldConfigDir_(qgetenv("ORVALLE_CONFIG_DIR")),
+      hadConfigDir_(qEnvironmentVariableIsSet("ORVALLE_CONFIG_DIR")),
+      oldCwd_(QDir::currentPath()) {
+    QDir().mkpath(configDir());
+    QDir().mkpath(driveC());
+    QDir().mkpath(atariFolder());
+    qputenv("ORVALLE_CONFIG_DIR", configDir().toUtf8());
+    QFile ini(configDir() + QStringLiteral("/orvalle.ini"));
+    ini.open(QIODevice::WriteOnly);
+    ini.write(QStringLiteral("[Drives]\nC:=%1\nD:=%2\n").arg(driveC(), driveD()).toUtf8());
+    ini.close();
+    Settings::reload();
+}
+
+TempMachine::~TempMachine() {
+    QDir::setCurrent(oldCwd_);
+    if (hadConfigDir_)
+        qputenv("ORVALLE_CONFIG_DIR", oldConfigDir_);
+    else
+        qunsetenv("ORVALLE_CONFIG_DIR");
+    Settings::reload();
+}
+
+QString TempMachine::root() const { return dir_.path(); }
+QString TempMachine::configDir() const { return root() + QStringLiteral("/config"); }
+QString TempMachine::driveC() const { return root() + QStringLiteral("/drive_c"); }
+QString TempMachine::driveD() const { return root() + QStringLiteral("/drive_d"); }
+QString TempMachine::atariFolder() const { return driveD() + QStringLiteral("/Atari"); }
+
+void TempMachine::appendIni(const QString& text) {
+    QFile ini(configDir() + QStringLiteral("/orvalle.ini"));
+    ini.open(QIODevice::Append);
+    ini.write(QStringLiteral("\n").toUtf8() + text.toUtf8() + "\n");
+    ini.close();
+    Settings::reload();
+}
+
+QString TempMachine::installCatalogue() {
+    const QString target = atariFolder() + QStringLiteral("/Atari.mdb");
+    QFile::remove(target);
+    QFile::copy(QStringLiteral(ORVALLE_DELIVERED_DB), target);
+    QFile(target).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    return target;
+}
+
+void TempMachine::enterAtariFolder() { QDir::setCurrent(atariFolder()); }
+
+QString TempMachine::writeFile(const QString& hostPath, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(hostPath).absolutePath());
+    QFile file(hostPath);
+    file.open(QIODevice::WriteOnly);
+    file.write(bytes);
+    return hostPath;
+}

@@ -1,0 +1,43 @@
+#include "common/TempMachine.h"
+#include "platform/Drives.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+TEST(Drives, ResolvesComponentsWithoutRegardToCase) {
+    TempMachine m;
+    TempMachine::writeFile(m.atariFolder() + "/Games/JUMPMAN.ATR", "x");
+    EXPECT_EQ(Drives::toHost("D:\\atari\\games\\jumpman.atr"), m.atariFolder() + "/Games/JUMPMAN.ATR");
+    EXPECT_EQ(Drives::toHost("d:/Atari/Games/JUMPMAN.ATR"), m.atariFolder() + "/Games/JUMPMAN.ATR");
+    // Missing parts keep the spelling asked for, below the last part that exists.
+    EXPECT_EQ(Drives::toHost("D:\\ATARI\\New\\File.txt"), m.atariFolder() + "/New/File.txt");
+    EXPECT_EQ(Drives::toHost("D:\\Atari\\Games\\..\\.\\x"), m.atariFolder() + "/x");
+    EXPECT_EQ(Drives::toHost("D:\\"), m.driveD());
+    EXPECT_EQ(Drives::toHost("D:"), m.driveD());
+    EXPECT_EQ(Drives::toHost("Q:\\nothing"), QString());
+}
+
+TEST(Drives, AmbiguousCaseMatchKeepsTheWrittenName) {
+    TempMachine m;
+    TempMachine::writeFile(m.atariFolder() + "/a.atr", "1");
+    TempMachine::writeFile(m.atariFolder() + "/A.ATR", "2");
+    EXPECT_EQ(Drives::toHost("D:\\Atari\\a.Atr"), m.atariFolder() + "/a.Atr");
+    EXPECT_EQ(Drives::toHost("D:\\Atari\\A.ATR"), m.atariFolder() + "/A.ATR");
+}
+
+TEST(Drives, WindowsFormUsesTheLongestDrive) {
+    TempMachine m;
+    EXPECT_EQ(Drives::toWindows(m.atariFolder() + "/Games/x.atr"), "D:\\Atari\\Games\\x.atr");
+    EXPECT_EQ(Drives::toWindows(m.driveC() + "/AtariRun.bat"), "C:\\AtariRun.bat");
+    EXPECT_EQ(Drives::toWindows(m.driveD()), "D:\\");
+    EXPECT_EQ(Drives::toWindows("/usr/lib"), "Z:\\usr\\lib");
+    m.enterAtariFolder();
+    EXPECT_EQ(Drives::currentDirectory(), "D:\\Atari");
+    EXPECT_EQ(Drives::toHost("Atari.mdb"), m.atariFolder() + "/Atari.mdb");
+}
+
+TEST(Drives, WindowsNames) {
+    EXPECT_TRUE(Drives::isWindowsName("Jumpman (1983)(Epyx)(US).atr"));
+    for (const char* bad : {"a:b", "a\\b", "a*b", "a?b", "a\"b", "a<b", "a>b", "a|b", ""})
+        EXPECT_FALSE(Drives::isWindowsName(bad)) << bad;
+}
