@@ -22,7 +22,7 @@ CREATE TABLE Programs (
   CRC         TEXT,
   Rating      INTEGER DEFAULT 0
 );
-CREATE INDEX ProgramsByCategory ON Programs (Category);
+CREATE INDEX ProgramsByCategoryName ON Programs (Category, Name COLLATE NOCASE);
 CREATE INDEX ProgramsByTabNumber ON Programs (TabNumber);
 CREATE INDEX ProgramsByCRC ON Programs (TabNumber, CRC);
 

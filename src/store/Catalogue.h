@@ -1,0 +1,73 @@
+#pragma once
+
+#include "store/Records.h"
+#include "store/SharedState.h"
+#include "store/Sqlite.h"
+
+#include <QChar>
+#include <functional>
+#include <memory>
+#include <optional>
+
+// One connection to the catalogue, opened per operation and closed when it
+// goes out of scope. The program never creates a catalogue: opening a file
+// that is not one raises RuntimeError naming the file, and nothing is written
+// to it. Every value is a bound parameter.
+class Catalogue {
+public:
+    static constexpr int NotACatalogueError = 3343;
+
+    // Opens the catalogue at a Windows path (default: DatabasePath).
+    explicit Catalogue(const QString& windowsPath = DatabasePath);
+    ~Catalogue();
+    Catalogue(const Catalogue&) = delete;
+    Catalogue& operator=(const Catalogue&) = delete;
+
+    sqlite::Connection& connection() { return db_; }
+    // A transaction on this connection; rows written inside it are kept on
+    // commit() and dropped otherwise.
+    std::unique_ptr<sqlite::Transaction> transaction();
+
+    // Config: the first row, when there is one.
+    std::optional<ConfigRecord> config();
+    void addConfig(const QString& windowsVersion, const QString& atariDir);
+    // Replaces the first character of every Programs.FileName1,
+    // Cartridges.CartPath and Config.AtariDir by the letter, in that order.
+    void moveToDrive(QChar letter);
+
+    // Tabs, in TabCode order.
+    QList<TabRecord> tabs();
+    void updateTab(int tabCode, const QString& name, const QString& source);
+
+    // Cartridges, in CartCode order.
+    QList<CartridgeRecord> cartridges();
+    std::optional<CartridgeRecord> cartridgeByCode(qint64 cartCode);
+    void deleteCartridges();
+    void addCartridge(const QString& cartName, const QString& cartPath);
+
+    // Programs.
+    qint64 countCategory(const QString& category);
+    // The rows of a category whose Name contains the filter without regard to
+    // case (no pattern characters; an empty filter keeps every row), ordered
+    // by Name without regard to case. The visitor returns false to stop.
+    void forEachProgramOfCategory(const QString& category, const QString& filter,
+                                  const std::function<bool(const ListedProgram&)>& visit);
+    std::optional<ProgramRecord> programByCode(qint64 programCode);
+    // Writes the named columns of the row record.programCode.
+    void updateProgram(const ProgramRecord& record, const QStringList& columns);
+    void setCategory(qint64 programCode, const QString& category);
+    void deleteProgram(qint64 programCode);
+    void deleteProgramsOfTab(int tabNumber);
+    qint64 addProgram(const NewProgram& row);
+    QList<ProgramRecord> programsOfTabWithCrc(int tabNumber, const QString& crc);
+
+    // DiskFiles, the duplicate finder's scratch table.
+    void deleteDiskFiles();
+    void addDiskFile(const QString& fileName, const QString& crc);
+    QStringList distinctDiskFileCrcs();
+    QStringList diskFilesWithCrc(const QString& crc);  // longest name first
+
+private:
+    sqlite::Connection db_;
+    std::unique_ptr<sqlite::Statement> addProgram_;
+};

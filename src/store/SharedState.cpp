@@ -1,0 +1,4 @@
+#include "store/SharedState.h"
+
+QString DatabasePath;
+QString AtariFolder;
