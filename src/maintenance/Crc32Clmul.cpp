@@ -1,12 +1,13 @@
 // CRC-32 by folding with carry-less multiplication (PCLMULQDQ).
 //
 // The message is taken as a polynomial over GF(2); the CRC is the remainder of
-// that polynomial (times x^32) divided by the generator P. Four 128-bit lanes
+// that polynomial (times x^32) divided by the generator P. Eight 128-bit lanes
 // each carry a piece that is congruent, modulo P, to the bytes they have
-// absorbed; moving a lane 512 bits further along the message is multiplication
-// by x^512, done on its two 64-bit halves with two constants. At the end the
-// lanes are folded into one, and the 16 bytes it holds have the same CRC
-// register as everything folded so far, so the table path finishes the job.
+// absorbed; moving a lane 1024 bits further along the message is
+// multiplication by x^1024, done on its two 64-bit halves with two constants.
+// Eight independent lanes keep the multiplier busy despite its latency. At
+// the end the lanes are folded into one, and the 16 bytes it holds have the
+// same CRC register as everything folded so far, so the table path finishes.
 //
 // Only this file is compiled for these instructions (through target
 // attributes); the rest of the program runs on any x86-64 and picks this path
@@ -43,7 +44,7 @@ struct FoldConstants {
 };
 constexpr FoldConstants foldBy(int bits) { return {xPowerModP(bits + 31), xPowerModP(bits - 33)}; }
 
-constexpr FoldConstants kFold512 = foldBy(512);
+constexpr FoldConstants kFold1024 = foldBy(1024);
 constexpr FoldConstants kFold128 = foldBy(128);
 
 __attribute__((target("pclmul,sse4.1"))) inline __m128i fold(__m128i lane, __m128i k) {
@@ -67,42 +68,40 @@ bool foldingAvailable() {
 __attribute__((target("pclmul,sse4.1"))) std::uint32_t updateFolding(std::uint32_t crc, const std::uint8_t* p,
                                                                      std::size_t size) {
     // Short pieces cost less through the tables than the fold's setup.
-    if (size < 64)
+    if (size < 128)
         return updateSlicing(crc, p, size);
 
-    const __m128i k512 = _mm_set_epi64x(static_cast<long long>(kFold512.later),
-                                        static_cast<long long>(kFold512.earlier));
+    const __m128i k1024 = _mm_set_epi64x(static_cast<long long>(kFold1024.later),
+                                         static_cast<long long>(kFold1024.earlier));
     const __m128i k128 = _mm_set_epi64x(static_cast<long long>(kFold128.later),
                                         static_cast<long long>(kFold128.earlier));
 
     // The running register enters as an exclusive-or on the next four bytes.
-    __m128i x0 = _mm_xor_si128(load(p), _mm_cvtsi32_si128(static_cast<int>(crc)));
-    __m128i x1 = load(p + 16);
-    __m128i x2 = load(p + 32);
-    __m128i x3 = load(p + 48);
-    p += 64;
-    size -= 64;
+    __m128i x[8];
+    for (int i = 0; i < 8; ++i)
+        x[i] = load(p + 16 * i);
+    x[0] = _mm_xor_si128(x[0], _mm_cvtsi32_si128(static_cast<int>(crc)));
+    p += 128;
+    size -= 128;
 
-    while (size >= 64) {
-        x0 = _mm_xor_si128(fold(x0, k512), load(p));
-        x1 = _mm_xor_si128(fold(x1, k512), load(p + 16));
-        x2 = _mm_xor_si128(fold(x2, k512), load(p + 32));
-        x3 = _mm_xor_si128(fold(x3, k512), load(p + 48));
-        p += 64;
-        size -= 64;
+    while (size >= 128) {
+        for (int i = 0; i < 8; ++i)
+            x[i] = _mm_xor_si128(fold(x[i], k1024), load(p + 16 * i));
+        p += 128;
+        size -= 128;
     }
 
-    __m128i x = _mm_xor_si128(fold(x0, k128), x1);
-    x = _mm_xor_si128(fold(x, k128), x2);
-    x = _mm_xor_si128(fold(x, k128), x3);
+    __m128i folded = x[0];
+    for (int i = 1; i < 8; ++i)
+        folded = _mm_xor_si128(fold(folded, k128), x[i]);
     while (size >= 16) {
-        x = _mm_xor_si128(fold(x, k128), load(p));
+        folded = _mm_xor_si128(fold(folded, k128), load(p));
         p += 16;
         size -= 16;
     }
 
     alignas(16) std::uint8_t rest[16];
-    _mm_store_si128(reinterpret_cast<__m128i*>(rest), x);
+    _mm_store_si128(reinterpret_cast<__m128i*>(rest), folded);
     return updateSlicing(updateSlicing(0, rest, sizeof rest), p, size);
 }
 

@@ -181,9 +181,9 @@ QList<File> generate(const QString& hostFolder, const Options& options) {
         const FileType& type = large ? kTypes.front() : pickType(random);
         qint64 size = random.between(static_cast<int>(type.minSize), static_cast<int>(type.maxSize));
         int sectorSize = type.sectorSize;
-        if (large) {  // a hard-disk image of 8 to 32 MB
+        if (large) {  // a hard-disk image of 8 to 30 MB
             sectorSize = 256;
-            size = 16 + qint64{256} * random.between(8 * 4096, 32 * 4096);
+            size = 16 + qint64{256} * random.between(8 * 4096, 30 * 4096);
         }
 
         const QString name = title(random);
