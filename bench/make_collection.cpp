@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
     qint64 bytes = 0;
     for (const auto& f : files)
         bytes += f.size;
-    std::printf("%lld files, %lld bytes\n", static_cast<long long>(files.size()), static_cast<long long>(bytes));
+    std::printf("%lld files, %lld bytes\n", static_cast<long long>(files.size()),
+                static_cast<long long>(bytes));
     return 0;
 }

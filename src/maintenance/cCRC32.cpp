@@ -22,7 +22,8 @@ std::int32_t cCRC32::GetByteArrayCrc32(const QByteArray& buffer) const {
     if (buffer.size() > kLargestIndex)
         throw RuntimeError(ErrorNumber::Overflow, QStringLiteral("Overflow"));
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(buffer.constData());
-    return static_cast<std::int32_t>(~Crc32::update(0xFFFFFFFFu, bytes, static_cast<std::size_t>(buffer.size())));
+    const auto size = static_cast<std::size_t>(buffer.size());
+    return static_cast<std::int32_t>(~Crc32::update(0xFFFFFFFFu, bytes, size));
 }
 
 std::int32_t cCRC32::GetFileCrc32(cBinaryFileStream& stream) {

@@ -111,7 +111,8 @@ QString title(Random& random) {
     name += QLatin1Char(' ') + QString::fromLatin1(random.pick(kNouns));
     if (random.below(8) == 0)
         name += QStringLiteral(", The");
-    name += QStringLiteral(" (%1)(%2)").arg(1979 + random.below(15)).arg(QLatin1String(random.pick(kPublishers)));
+    const int year = 1979 + random.below(15);
+    name += QStringLiteral(" (%1)(%2)").arg(year).arg(QLatin1String(random.pick(kPublishers)));
     if (random.below(4) == 0)
         name += QString::fromLatin1(random.pick(kTags));
     return name;

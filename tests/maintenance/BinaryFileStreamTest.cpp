@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <fcntl.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -29,13 +30,8 @@ bool canLock(const QString& hostPath, int kind) {
     return ok;
 }
 
-int errorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const RuntimeError& e) {
-        return e.number();
-    }
-    return 0;
+auto raises(int number) {
+    return testing::Throws<RuntimeError>(testing::Property(&RuntimeError::number, number));
 }
 
 class BinaryFileStream : public ::testing::Test {
@@ -147,17 +143,17 @@ TEST_F(BinaryFileStream, OpenErrorsCarryThePlatformNumbers) {
     };
     for (const Case& c : cases) {
         stream.file("D:\\Atari\\x.atr");
-        EXPECT_EQ(errorOf([&] { stream.file(c.path); }), c.number) << c.path;
+        EXPECT_THAT([&] { stream.file(c.path); }, raises(c.number)) << c.path;
         // The path is taken, the length is the earlier file's, and nothing is open.
         EXPECT_EQ(stream.file(), c.path);
         EXPECT_EQ(stream.Length(), 1);
-        EXPECT_EQ(errorOf([&] { stream.Read(buffer, 8196, true); }), 52) << c.path;
+        EXPECT_THAT([&] { stream.Read(buffer, 8196, true); }, raises(52)) << c.path;
     }
     ::close(holder);
     if (::geteuid() != 0) {  // root reads anything
         const QString closed = write("closed.atr", "x");
         QFile(closed).setPermissions(QFileDevice::Permissions());
-        EXPECT_EQ(errorOf([&] { stream.file("D:\\Atari\\closed.atr"); }), ErrorNumber::PathFileAccessError);
+        EXPECT_THAT([&] { stream.file("D:\\Atari\\closed.atr"); }, raises(ErrorNumber::PathFileAccessError));
     }
 }
 
@@ -165,15 +161,15 @@ TEST_F(BinaryFileStream, ReadErrors) {
     const QString host = write("ten.bin", pattern(10));
     stream.file("D:\\Atari\\ten.bin");
     EXPECT_EQ(stream.Read(buffer, 1, true), 1);
-    EXPECT_EQ(errorOf([&] { stream.Read(buffer, 0x7FFFFFFF, false); }), ErrorNumber::Overflow);
-    EXPECT_EQ(errorOf([&] { stream.Read(buffer, -1, false); }), ErrorNumber::InvalidProcedureCall);
+    EXPECT_THAT([&] { stream.Read(buffer, 0x7FFFFFFF, false); }, raises(ErrorNumber::Overflow));
+    EXPECT_THAT([&] { stream.Read(buffer, -1, false); }, raises(ErrorNumber::InvalidProcedureCall));
     // A file cut short while it is read gives an error, not stale bytes.
     ASSERT_EQ(::truncate(QFile::encodeName(host).constData(), 4), 0);
-    EXPECT_EQ(errorOf([&] { stream.Read(buffer, 8196, false); }), 62);
+    EXPECT_THAT([&] { stream.Read(buffer, 8196, false); }, raises(62));
     // Disposed with bytes left: nothing to read from.
     stream.file("D:\\Atari\\ten.bin");
     stream.Dispose();
     stream.Dispose();
-    EXPECT_EQ(errorOf([&] { stream.Read(buffer, 2, true); }), 52);
+    EXPECT_THAT([&] { stream.Read(buffer, 2, true); }, raises(52));
     EXPECT_TRUE(canLock(host, LOCK_EX));
 }

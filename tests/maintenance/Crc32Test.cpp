@@ -7,6 +7,7 @@
 #include "platform/RuntimeError.h"
 
 #include <QFile>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <random>
 #include <vector>
@@ -34,6 +35,10 @@ QByteArray randomBytes(std::size_t n, unsigned seed) {
     for (char& c : bytes)
         c = static_cast<char>(engine());
     return bytes;
+}
+
+auto raises(int number) {
+    return testing::Throws<RuntimeError>(testing::Property(&RuntimeError::number, number));
 }
 
 using Kernel = std::uint32_t (*)(std::uint32_t, const std::uint8_t*, std::size_t);
@@ -112,13 +117,9 @@ TEST(Crc32, ByteArrayIndexStopsAt32766) {
     const cCRC32 crc;
     const QByteArray largest = randomBytes(32767, 3);  // indices 0 to 32,766
     EXPECT_EQ(crc.GetByteArrayCrc32(largest), referenceCrc(largest));
-    for (qsizetype size : {32768, 70000}) {
-        try {
-            crc.GetByteArrayCrc32(randomBytes(static_cast<std::size_t>(size), 4));
-            ADD_FAILURE() << "no overflow at " << size;
-        } catch (const RuntimeError& e) {
-            EXPECT_EQ(e.number(), ErrorNumber::Overflow);
-        }
+    for (std::size_t size : {32768, 70000}) {
+        const QByteArray bytes = randomBytes(size, 4);
+        EXPECT_THAT([&] { crc.GetByteArrayCrc32(bytes); }, raises(ErrorNumber::Overflow)) << size;
     }
 }
 
@@ -145,12 +146,7 @@ TEST(Crc32, FileCrcMatchesTheBytesAndClosesTheFile) {
     QByteArray buffer;
     stream.file("D:\\Atari\\digits.txt");
     stream.Read(buffer, 4, true);
-    try {
-        crc.GetFileCrc32(stream);
-        ADD_FAILURE() << "no error";
-    } catch (const RuntimeError& e) {
-        EXPECT_EQ(e.number(), 62);
-    }
+    EXPECT_THAT([&] { crc.GetFileCrc32(stream); }, raises(62));
 }
 
 TEST(Crc32, FileErrorsReachTheCaller) {
@@ -159,19 +155,9 @@ TEST(Crc32, FileErrorsReachTheCaller) {
     cCRC32 crc;
     TempMachine::writeFile(m.atariFolder() + "/a.atr", randomBytes(100, 5));
     stream.file("D:\\Atari\\a.atr");
-    try {
-        stream.file("D:\\Atari\\missing.atr");
-        FAIL() << "opened a missing file";
-    } catch (const RuntimeError& e) {
-        EXPECT_EQ(e.number(), ErrorNumber::FileNotFound);
-    }
+    EXPECT_THAT([&] { stream.file("D:\\Atari\\missing.atr"); }, raises(ErrorNumber::FileNotFound));
     // The length is the earlier file's and no file is open: nothing to read from.
-    try {
-        crc.GetFileCrc32(stream);
-        FAIL() << "read a stream without a file";
-    } catch (const RuntimeError& e) {
-        EXPECT_EQ(e.number(), 52);
-    }
+    EXPECT_THAT([&] { crc.GetFileCrc32(stream); }, raises(52));
 }
 
 TEST(Crc32, GeneratedCollectionIsRepeatableAndWellFormed) {
