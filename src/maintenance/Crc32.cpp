@@ -41,15 +41,14 @@ const Table& byteTable() { return kTables[0]; }
 
 std::uint32_t updateSlicing(std::uint32_t crc, const std::uint8_t* p, std::size_t size) {
     const Tables& t = kTables;
+    // Only the first four bytes meet the register; the other twelve index
+    // their tables straight from memory, which keeps the load ports busy
+    // instead of shifting and masking.
     while (size >= 16) {
         const std::uint32_t a = load32(p) ^ crc;
-        const std::uint32_t b = load32(p + 4);
-        const std::uint32_t c = load32(p + 8);
-        const std::uint32_t d = load32(p + 12);
         crc = t[15][a & 0xFF] ^ t[14][(a >> 8) & 0xFF] ^ t[13][(a >> 16) & 0xFF] ^ t[12][a >> 24] ^
-              t[11][b & 0xFF] ^ t[10][(b >> 8) & 0xFF] ^ t[9][(b >> 16) & 0xFF] ^ t[8][b >> 24] ^
-              t[7][c & 0xFF] ^ t[6][(c >> 8) & 0xFF] ^ t[5][(c >> 16) & 0xFF] ^ t[4][c >> 24] ^
-              t[3][d & 0xFF] ^ t[2][(d >> 8) & 0xFF] ^ t[1][(d >> 16) & 0xFF] ^ t[0][d >> 24];
+              t[11][p[4]] ^ t[10][p[5]] ^ t[9][p[6]] ^ t[8][p[7]] ^ t[7][p[8]] ^ t[6][p[9]] ^ t[5][p[10]] ^
+              t[4][p[11]] ^ t[3][p[12]] ^ t[2][p[13]] ^ t[1][p[14]] ^ t[0][p[15]];
         p += 16;
         size -= 16;
     }

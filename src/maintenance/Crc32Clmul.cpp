@@ -77,23 +77,30 @@ __attribute__((target("pclmul,sse4.1"))) std::uint32_t updateFolding(std::uint32
                                         static_cast<long long>(kFold128.earlier));
 
     // The running register enters as an exclusive-or on the next four bytes.
-    __m128i x[8];
-    for (int i = 0; i < 8; ++i)
-        x[i] = load(p + 16 * i);
-    x[0] = _mm_xor_si128(x[0], _mm_cvtsi32_si128(static_cast<int>(crc)));
+    // The lanes are separate variables, not an array, so that they stay in
+    // registers.
+    __m128i x0 = _mm_xor_si128(load(p), _mm_cvtsi32_si128(static_cast<int>(crc)));
+    __m128i x1 = load(p + 16), x2 = load(p + 32), x3 = load(p + 48);
+    __m128i x4 = load(p + 64), x5 = load(p + 80), x6 = load(p + 96), x7 = load(p + 112);
     p += 128;
     size -= 128;
 
     while (size >= 128) {
-        for (int i = 0; i < 8; ++i)
-            x[i] = _mm_xor_si128(fold(x[i], k1024), load(p + 16 * i));
+        x0 = _mm_xor_si128(fold(x0, k1024), load(p));
+        x1 = _mm_xor_si128(fold(x1, k1024), load(p + 16));
+        x2 = _mm_xor_si128(fold(x2, k1024), load(p + 32));
+        x3 = _mm_xor_si128(fold(x3, k1024), load(p + 48));
+        x4 = _mm_xor_si128(fold(x4, k1024), load(p + 64));
+        x5 = _mm_xor_si128(fold(x5, k1024), load(p + 80));
+        x6 = _mm_xor_si128(fold(x6, k1024), load(p + 96));
+        x7 = _mm_xor_si128(fold(x7, k1024), load(p + 112));
         p += 128;
         size -= 128;
     }
 
-    __m128i folded = x[0];
-    for (int i = 1; i < 8; ++i)
-        folded = _mm_xor_si128(fold(folded, k128), x[i]);
+    __m128i folded = x0;
+    for (const __m128i next : {x1, x2, x3, x4, x5, x6, x7})
+        folded = _mm_xor_si128(fold(folded, k128), next);
     while (size >= 16) {
         folded = _mm_xor_si128(fold(folded, k128), load(p));
         p += 16;
