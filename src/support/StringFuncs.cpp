@@ -41,7 +41,10 @@ void waitHandlingEvents(qint64 ms) {
     }
     QEventLoop loop;
     QTimer::singleShot(std::chrono::milliseconds(ms), Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec();
+    // A loop refuses to run once the application is quitting; sleep instead
+    // of spinning then.
+    if (loop.exec() < 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
 }  // namespace
