@@ -101,7 +101,11 @@ TEST_F(FileSystemTest, NamesWindowsCannotHoldArePassedOver) {
     FILE* f = std::fopen(badUtf8.constData(), "w");
     ASSERT_NE(f, nullptr);
     std::fclose(f);
+    ::testing::internal::CaptureStderr();
     EXPECT_EQ(fs::Dir("D:\\Atari\\Odd\\*.*"), QStringList({"ok.atr", "x"}));
+    EXPECT_EQ(fs::Dir("D:\\Atari\\Odd\\*.atr"), QStringList({"ok.atr"}));
+    // One line per name, not one per listing.
+    EXPECT_EQ(QString::fromStdString(::testing::internal::GetCapturedStderr()).count(QLatin1Char('\n')), 3);
 }
 
 TEST_F(FileSystemTest, KillDeletesOneFileOrEveryMatch) {
