@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QThread>
 #include <optional>
+#include <ostream>
 
 #include "common/TempMachine.h"
 
@@ -50,3 +51,6 @@ inline std::optional<QStringList> waitForRecord(const QString& recorder, int mil
 inline QString canonical(const QString& hostPath) { return QFileInfo(hostPath).canonicalFilePath(); }
 
 }  // namespace ShellFakes
+
+// Readable texts in test failure output.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
