@@ -8,8 +8,8 @@
 
 // The platform's file functions over the drive map. Every path is a Windows
 // path ("D:\Atari\Games\x.atr"); Drives::toHost finds the host file.
-// Failures raise RuntimeError with the platform's numbers: 53 file not found,
-// 58 file already exists, 61 disk full, 70 permission denied (file busy),
+// Failures raise RuntimeError with the platform's numbers: 52 a new name that
+// Windows cannot hold, 53 file not found, 58 file already exists, 61 disk full, 70 permission denied (file busy),
 // 75 path/file access error (read-only, not allowed), 76 path not found,
 // 5 invalid call.
 namespace FileSystem {
