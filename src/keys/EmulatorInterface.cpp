@@ -1,0 +1,55 @@
+#include "keys/EmulatorInterface.h"
+
+#include "platform/Keyboard.h"
+#include "platform/Windows.h"
+
+#include <exception>
+
+namespace {
+
+// Runs the steps of a dialogue; any failure ends it quietly, as the emulator
+// may have gone away or never come up.
+template <typename Steps>
+bool dialogue(Steps steps) {
+    try {
+        steps();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void wait(const PauseFunction& pause, float seconds) {
+    if (pause) pause(seconds);
+}
+
+}  // namespace
+
+bool PutDiskIntoDrive(const QString& diskPath, const PauseFunction& pause) {
+    return dialogue([&] {
+        AppActivate(EmulatorWindowTitle);
+        SendKeys(QStringLiteral("%1"));
+        SendKeys(KeyStringLiteral(diskPath));
+        SendKeys(QStringLiteral("{ENTER}"));
+        wait(pause, 1.0f);
+        AppActivate(EmulatorWindowTitle);
+        SendKeys(QStringLiteral("{ENTER}"));
+    });
+}
+
+bool RequestScreenshot(const QString& snapshotPath, const PauseFunction& pause) {
+    return dialogue([&] {
+        AppActivate(EmulatorWindowTitle);
+        SendKeys(QStringLiteral("{F10}"));
+        SendKeys(KeyStringLiteral(snapshotPath));
+        SendKeys(QStringLiteral("{ENTER}"));
+        wait(pause, 0.5f);
+    });
+}
+
+bool ExitEmulator() {
+    return dialogue([&] {
+        AppActivate(EmulatorWindowTitle);
+        SendKeys(QStringLiteral("%FE"));
+    });
+}
