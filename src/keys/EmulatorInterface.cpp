@@ -19,6 +19,14 @@ bool dialogue(Steps steps) {
     }
 }
 
+// Opens one of the emulator's file prompts and answers it with a path.
+void answerPrompt(const QString& promptKeys, const QString& path) {
+    AppActivate(EmulatorWindowTitle);
+    SendKeys(promptKeys);
+    SendKeys(KeyStringLiteral(path));
+    SendKeys(QStringLiteral("{ENTER}"));
+}
+
 void wait(const PauseFunction& pause, float seconds) {
     if (pause) pause(seconds);
 }
@@ -27,10 +35,7 @@ void wait(const PauseFunction& pause, float seconds) {
 
 bool PutDiskIntoDrive(const QString& diskPath, const PauseFunction& pause) {
     return dialogue([&] {
-        AppActivate(EmulatorWindowTitle);
-        SendKeys(QStringLiteral("%1"));
-        SendKeys(KeyStringLiteral(diskPath));
-        SendKeys(QStringLiteral("{ENTER}"));
+        answerPrompt(QStringLiteral("%1"), diskPath);
         wait(pause, 1.0f);
         AppActivate(EmulatorWindowTitle);
         SendKeys(QStringLiteral("{ENTER}"));
@@ -39,10 +44,7 @@ bool PutDiskIntoDrive(const QString& diskPath, const PauseFunction& pause) {
 
 bool RequestScreenshot(const QString& snapshotPath, const PauseFunction& pause) {
     return dialogue([&] {
-        AppActivate(EmulatorWindowTitle);
-        SendKeys(QStringLiteral("{F10}"));
-        SendKeys(KeyStringLiteral(snapshotPath));
-        SendKeys(QStringLiteral("{ENTER}"));
+        answerPrompt(QStringLiteral("{F10}"), snapshotPath);
         wait(pause, 0.5f);
     });
 }

@@ -2,15 +2,12 @@
 
 #include "platform/KeyboardBackend.h"
 #include "platform/KeyboardLayout.h"
-#include "platform/RuntimeError.h"
 
 #include <QList>
 
 namespace {
 
-[[noreturn]] void invalidKeyString() {
-    throw RuntimeError(ErrorNumber::InvalidProcedureCall, QStringLiteral("Invalid procedure call or argument"));
-}
+[[noreturn]] void invalidKeyString() { raiseInvalidProcedureCall(); }
 
 int modifierKey(QChar c) {
     switch (c.unicode()) {

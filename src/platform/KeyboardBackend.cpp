@@ -1,6 +1,7 @@
 #include "platform/KeyboardBackend.h"
 
 #include "platform/KeyboardRecorder.h"
+#include "platform/RuntimeError.h"
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -52,4 +53,8 @@ int chooseWindow(const QStringList& titlesTopmostFirst, const QString& title) {
     for (int i = 0; i < titlesTopmostFirst.size(); ++i)
         if (titlesTopmostFirst.at(i).startsWith(title, Qt::CaseInsensitive)) return i;
     return -1;
+}
+
+void raiseInvalidProcedureCall() {
+    throw RuntimeError(ErrorNumber::InvalidProcedureCall, QStringLiteral("Invalid procedure call or argument"));
 }

@@ -44,6 +44,10 @@ std::shared_ptr<KeyboardBackend> makeX11Backend(const QByteArray& displayName = 
 
 }  // namespace KeyboardHost
 
+// Raises RuntimeError 5 "Invalid procedure call or argument", the platform's
+// answer to a bad key string or a missing window.
+[[noreturn]] void raiseInvalidProcedureCall();
+
 // Which window an activation picks among the top-level titles, listed topmost
 // first: an exact match first, else the topmost title that begins with the
 // text; without regard to case, as the platform compares titles. -1 when none
