@@ -1,9 +1,9 @@
 #include "keys/EmulatorInterface.h"
 
+#include <exception>
+
 #include "platform/Keyboard.h"
 #include "platform/Windows.h"
-
-#include <exception>
 
 namespace {
 

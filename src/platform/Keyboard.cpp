@@ -1,9 +1,9 @@
 #include "platform/Keyboard.h"
 
+#include <QList>
+
 #include "platform/KeyboardBackend.h"
 #include "platform/KeyboardLayout.h"
-
-#include <QList>
 
 namespace {
 
@@ -11,15 +11,20 @@ namespace {
 
 int modifierKey(QChar c) {
     switch (c.unicode()) {
-        case u'+': return VK_SHIFT;
-        case u'^': return VK_CONTROL;
-        case u'%': return VK_MENU;
-        default: return 0;
+        case u'+':
+            return VK_SHIFT;
+        case u'^':
+            return VK_CONTROL;
+        case u'%':
+            return VK_MENU;
+        default:
+            return 0;
     }
 }
 
 bool isSingleCharacter(const QString& text) {
-    return text.size() == 1 || (text.size() == 2 && text.at(0).isHighSurrogate() && text.at(1).isLowSurrogate());
+    return text.size() == 1 ||
+           (text.size() == 2 && text.at(0).isHighSurrogate() && text.at(1).isLowSurrogate());
 }
 
 // Turns a key string into key events. Modifiers are pressed where they stand
@@ -56,8 +61,11 @@ public:
                     groups_.pop_back();
                     ++p_;
                     continue;
-                case u'}': invalidKeyString();
-                case u'{': braced(); break;
+                case u'}':
+                    invalidKeyString();
+                case u'{':
+                    braced();
+                    break;
                 case u'~':
                     press(VK_RETURN, 1);
                     ++p_;

@@ -1,10 +1,10 @@
 #include "platform/KeyboardBackend.h"
 
-#include "platform/KeyboardRecorder.h"
-#include "platform/RuntimeError.h"
-
 #include <QMutex>
 #include <QMutexLocker>
+
+#include "platform/KeyboardRecorder.h"
+#include "platform/RuntimeError.h"
 
 namespace KeyboardHost {
 namespace {
@@ -56,5 +56,6 @@ int chooseWindow(const QStringList& titlesTopmostFirst, const QString& title) {
 }
 
 void raiseInvalidProcedureCall() {
-    throw RuntimeError(ErrorNumber::InvalidProcedureCall, QStringLiteral("Invalid procedure call or argument"));
+    throw RuntimeError(ErrorNumber::InvalidProcedureCall,
+                       QStringLiteral("Invalid procedure call or argument"));
 }

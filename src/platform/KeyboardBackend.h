@@ -1,11 +1,11 @@
 #pragma once
 
-#include "platform/Keyboard.h"
-
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <memory>
+
+#include "platform/Keyboard.h"
 
 // Where the keyboard and window functions end up: the X11 desktop, or a
 // recorder that tests read. Chosen on first use: X11 when the program shows

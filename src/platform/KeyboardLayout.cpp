@@ -13,10 +13,10 @@ struct Punctuation {
 
 // The keys outside letters and digits that type characters.
 constexpr Punctuation kPunctuation[] = {
-    {VK_SPACE, u' ', 0},      {VK_OEM_1, u';', u':'},      {VK_OEM_PLUS, u'=', u'+'},
+    {VK_SPACE, u' ', 0},        {VK_OEM_1, u';', u':'},     {VK_OEM_PLUS, u'=', u'+'},
     {VK_OEM_COMMA, u',', u'<'}, {VK_OEM_MINUS, u'-', u'_'}, {VK_OEM_PERIOD, u'.', u'>'},
-    {VK_OEM_2, u'/', u'?'},   {VK_OEM_3, u'`', u'~'},      {VK_OEM_4, u'[', u'{'},
-    {VK_OEM_5, u'\\', u'|'},  {VK_OEM_6, u']', u'}'},      {VK_OEM_7, u'\'', u'"'},
+    {VK_OEM_2, u'/', u'?'},     {VK_OEM_3, u'`', u'~'},     {VK_OEM_4, u'[', u'{'},
+    {VK_OEM_5, u'\\', u'|'},    {VK_OEM_6, u']', u'}'},     {VK_OEM_7, u'\'', u'"'},
 };
 
 constexpr char16_t kShiftedDigits[] = u")!@#$%^&*(";
@@ -28,19 +28,19 @@ struct Named {
 
 // Key names in braces, as the platform's key-string notation knows them.
 constexpr Named kNames[] = {
-    {"BACKSPACE", VK_BACK}, {"BS", VK_BACK},         {"BKSP", VK_BACK},    {"BREAK", VK_CANCEL},
-    {"CAPSLOCK", VK_CAPITAL}, {"DELETE", VK_DELETE}, {"DEL", VK_DELETE},   {"DOWN", VK_DOWN},
-    {"END", VK_END},        {"ENTER", VK_RETURN},    {"ESC", VK_ESCAPE},   {"HELP", VK_HELP},
-    {"HOME", VK_HOME},      {"INSERT", VK_INSERT},   {"INS", VK_INSERT},   {"LEFT", VK_LEFT},
-    {"NUMLOCK", VK_NUMLOCK}, {"PGDN", VK_NEXT},      {"PGUP", VK_PRIOR},   {"PRTSC", VK_SNAPSHOT},
-    {"RIGHT", VK_RIGHT},    {"SCROLLLOCK", VK_SCROLL}, {"TAB", VK_TAB},    {"UP", VK_UP},
-    {"ADD", VK_ADD},        {"SUBTRACT", VK_SUBTRACT}, {"MULTIPLY", VK_MULTIPLY}, {"DIVIDE", VK_DIVIDE},
+    {"BACKSPACE", VK_BACK},   {"BS", VK_BACK},           {"BKSP", VK_BACK},         {"BREAK", VK_CANCEL},
+    {"CAPSLOCK", VK_CAPITAL}, {"DELETE", VK_DELETE},     {"DEL", VK_DELETE},        {"DOWN", VK_DOWN},
+    {"END", VK_END},          {"ENTER", VK_RETURN},      {"ESC", VK_ESCAPE},        {"HELP", VK_HELP},
+    {"HOME", VK_HOME},        {"INSERT", VK_INSERT},     {"INS", VK_INSERT},        {"LEFT", VK_LEFT},
+    {"NUMLOCK", VK_NUMLOCK},  {"PGDN", VK_NEXT},         {"PGUP", VK_PRIOR},        {"PRTSC", VK_SNAPSHOT},
+    {"RIGHT", VK_RIGHT},      {"SCROLLLOCK", VK_SCROLL}, {"TAB", VK_TAB},           {"UP", VK_UP},
+    {"ADD", VK_ADD},          {"SUBTRACT", VK_SUBTRACT}, {"MULTIPLY", VK_MULTIPLY}, {"DIVIDE", VK_DIVIDE},
 };
 
 constexpr Named kOtherNames[] = {
-    {"Shift", VK_SHIFT}, {"Ctrl", VK_CONTROL}, {"Alt", VK_MENU}, {"PAUSE", VK_PAUSE},
+    {"Shift", VK_SHIFT},   {"Ctrl", VK_CONTROL},  {"Alt", VK_MENU},       {"PAUSE", VK_PAUSE},
     {"LShift", VK_LSHIFT}, {"RShift", VK_RSHIFT}, {"LCtrl", VK_LCONTROL}, {"RCtrl", VK_RCONTROL},
-    {"LAlt", VK_LMENU}, {"RAlt", VK_RMENU}, {"LWIN", VK_LWIN}, {"RWIN", VK_RWIN},
+    {"LAlt", VK_LMENU},    {"RAlt", VK_RMENU},    {"LWIN", VK_LWIN},      {"RWIN", VK_RWIN},
 };
 
 }  // namespace
@@ -56,12 +56,18 @@ int vkScan(char16_t ch) {
         if (p.shifted != 0 && p.shifted == ch) return 0x100 | p.vk;
     }
     switch (ch) {
-        case u'\b': return VK_BACK;
-        case u'\t': return VK_TAB;
-        case u'\r': return VK_RETURN;
-        case u'\n': return 0x200 | VK_RETURN;  // Ctrl+Enter, as the platform answers
-        case 0x1B: return VK_ESCAPE;
-        default: return -1;
+        case u'\b':
+            return VK_BACK;
+        case u'\t':
+            return VK_TAB;
+        case u'\r':
+            return VK_RETURN;
+        case u'\n':
+            return 0x200 | VK_RETURN;  // Ctrl+Enter, as the platform answers
+        case 0x1B:
+            return VK_ESCAPE;
+        default:
+            return -1;
     }
 }
 

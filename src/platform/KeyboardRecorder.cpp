@@ -1,26 +1,42 @@
 #include "platform/KeyboardRecorder.h"
 
-#include "platform/KeyboardLayout.h"
-
 #include <QSet>
+
+#include "platform/KeyboardLayout.h"
 
 namespace {
 
 bool isModifier(int vk) {
     switch (vk) {
-        case VK_SHIFT: case VK_LSHIFT: case VK_RSHIFT: case VK_CONTROL: case VK_LCONTROL:
-        case VK_RCONTROL: case VK_MENU: case VK_LMENU: case VK_RMENU: return true;
-        default: return false;
+        case VK_SHIFT:
+        case VK_LSHIFT:
+        case VK_RSHIFT:
+        case VK_CONTROL:
+        case VK_LCONTROL:
+        case VK_RCONTROL:
+        case VK_MENU:
+        case VK_LMENU:
+        case VK_RMENU:
+            return true;
+        default:
+            return false;
     }
 }
 
 // Left and right modifier keys count as the same modifier.
 int modifierOf(int vk) {
     switch (vk) {
-        case VK_LSHIFT: case VK_RSHIFT: return VK_SHIFT;
-        case VK_LCONTROL: case VK_RCONTROL: return VK_CONTROL;
-        case VK_LMENU: case VK_RMENU: return VK_MENU;
-        default: return vk;
+        case VK_LSHIFT:
+        case VK_RSHIFT:
+            return VK_SHIFT;
+        case VK_LCONTROL:
+        case VK_RCONTROL:
+            return VK_CONTROL;
+        case VK_LMENU:
+        case VK_RMENU:
+            return VK_MENU;
+        default:
+            return vk;
     }
 }
 
@@ -69,11 +85,15 @@ QStringList KeyboardRecorder::trace() const {
     QStringList lines;
     for (const Entry& e : entries_) {
         switch (e.kind) {
-            case Entry::Kind::Key: lines << describeKeyEvent(e.key); break;
+            case Entry::Kind::Key:
+                lines << describeKeyEvent(e.key);
+                break;
             case Entry::Kind::Activate:
                 lines << QStringLiteral("activate %1 %2").arg(e.title, e.found ? "found" : "missing");
                 break;
-            case Entry::Kind::Beep: lines << QStringLiteral("beep"); break;
+            case Entry::Kind::Beep:
+                lines << QStringLiteral("beep");
+                break;
         }
     }
     return lines;
@@ -92,8 +112,10 @@ QString KeyboardRecorder::typed() const {
         }
         const int vk = modifierOf(k.wVk);
         if (isModifier(vk)) {
-            if (up) down.remove(vk);
-            else down.insert(vk);
+            if (up)
+                down.remove(vk);
+            else
+                down.insert(vk);
             continue;
         }
         if (up) continue;

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "platform/KeyboardBackend.h"
-
 #include <QStringList>
 #include <functional>
 #include <vector>
+
+#include "platform/KeyboardBackend.h"
 
 // A backend that keeps what would have been sent, for tests: activations, key
 // events and beeps in order, over a list of window titles the test sets up.

@@ -1,27 +1,36 @@
 // Keys and window activation on an X11 desktop, through Xlib and XTest.
-// Qt first: the X11 headers define macros (Status, Bool) that Qt's headers trip on.
-#include "platform/KeyboardBackend.h"
-#include "platform/KeyboardLayout.h"
-
 #include <QElapsedTimer>
 #include <QHash>
+#include <QList>
 #include <QThread>
 #include <chrono>
 #include <thread>
 
+#include "platform/KeyboardBackend.h"
+#include "platform/KeyboardLayout.h"
+
+// After every Qt header: the X11 headers define macros (Status, Bool, None)
+// that Qt's headers trip on.
+// clang-format off
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+// clang-format on
 
 namespace {
 
 // Xlib ends the process on an X error unless a handler takes it; focusing a
 // window that is unmapped by the time the request arrives is such an error.
+// Errors on other Xlib connections of the process go to the handler that was
+// there before.
 int lastXError = 0;
-int keepXError(Display*, XErrorEvent* e) {
+QList<Display*> ourDisplays;
+XErrorHandler previousHandler = nullptr;
+int keepXError(Display* dpy, XErrorEvent* e) {
+    if (!ourDisplays.contains(dpy)) return previousHandler ? previousHandler(dpy, e) : 0;
     lastXError = e->error_code;
     return 0;
 }
@@ -31,42 +40,82 @@ KeySym keysymOfKey(int vk) {
     if (vk >= VK_F1 && vk <= VK_F24) return XK_F1 + (vk - VK_F1);
     if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD0 + 9) return XK_KP_0 + (vk - VK_NUMPAD0);
     switch (vk) {
-        case VK_CANCEL: return XK_Break;
-        case VK_BACK: return XK_BackSpace;
-        case VK_TAB: return XK_Tab;
-        case VK_RETURN: return XK_Return;
-        case VK_SHIFT: case VK_LSHIFT: return XK_Shift_L;
-        case VK_RSHIFT: return XK_Shift_R;
-        case VK_CONTROL: case VK_LCONTROL: return XK_Control_L;
-        case VK_RCONTROL: return XK_Control_R;
-        case VK_MENU: case VK_LMENU: return XK_Alt_L;
-        case VK_RMENU: return XK_Alt_R;
-        case VK_PAUSE: return XK_Pause;
-        case VK_CAPITAL: return XK_Caps_Lock;
-        case VK_ESCAPE: return XK_Escape;
-        case VK_PRIOR: return XK_Prior;
-        case VK_NEXT: return XK_Next;
-        case VK_END: return XK_End;
-        case VK_HOME: return XK_Home;
-        case VK_LEFT: return XK_Left;
-        case VK_UP: return XK_Up;
-        case VK_RIGHT: return XK_Right;
-        case VK_DOWN: return XK_Down;
-        case VK_PRINT: case VK_SNAPSHOT: return XK_Print;
-        case VK_INSERT: return XK_Insert;
-        case VK_DELETE: return XK_Delete;
-        case VK_HELP: return XK_Help;
-        case VK_LWIN: return XK_Super_L;
-        case VK_RWIN: return XK_Super_R;
-        case VK_MULTIPLY: return XK_KP_Multiply;
-        case VK_ADD: return XK_KP_Add;
-        case VK_SEPARATOR: return XK_KP_Separator;
-        case VK_SUBTRACT: return XK_KP_Subtract;
-        case VK_DECIMAL: return XK_KP_Decimal;
-        case VK_DIVIDE: return XK_KP_Divide;
-        case VK_NUMLOCK: return XK_Num_Lock;
-        case VK_SCROLL: return XK_Scroll_Lock;
-        default: return NoSymbol;
+        case VK_CANCEL:
+            return XK_Break;
+        case VK_BACK:
+            return XK_BackSpace;
+        case VK_TAB:
+            return XK_Tab;
+        case VK_RETURN:
+            return XK_Return;
+        case VK_SHIFT:
+        case VK_LSHIFT:
+            return XK_Shift_L;
+        case VK_RSHIFT:
+            return XK_Shift_R;
+        case VK_CONTROL:
+        case VK_LCONTROL:
+            return XK_Control_L;
+        case VK_RCONTROL:
+            return XK_Control_R;
+        case VK_MENU:
+        case VK_LMENU:
+            return XK_Alt_L;
+        case VK_RMENU:
+            return XK_Alt_R;
+        case VK_PAUSE:
+            return XK_Pause;
+        case VK_CAPITAL:
+            return XK_Caps_Lock;
+        case VK_ESCAPE:
+            return XK_Escape;
+        case VK_PRIOR:
+            return XK_Prior;
+        case VK_NEXT:
+            return XK_Next;
+        case VK_END:
+            return XK_End;
+        case VK_HOME:
+            return XK_Home;
+        case VK_LEFT:
+            return XK_Left;
+        case VK_UP:
+            return XK_Up;
+        case VK_RIGHT:
+            return XK_Right;
+        case VK_DOWN:
+            return XK_Down;
+        case VK_PRINT:
+        case VK_SNAPSHOT:
+            return XK_Print;
+        case VK_INSERT:
+            return XK_Insert;
+        case VK_DELETE:
+            return XK_Delete;
+        case VK_HELP:
+            return XK_Help;
+        case VK_LWIN:
+            return XK_Super_L;
+        case VK_RWIN:
+            return XK_Super_R;
+        case VK_MULTIPLY:
+            return XK_KP_Multiply;
+        case VK_ADD:
+            return XK_KP_Add;
+        case VK_SEPARATOR:
+            return XK_KP_Separator;
+        case VK_SUBTRACT:
+            return XK_KP_Subtract;
+        case VK_DECIMAL:
+            return XK_KP_Decimal;
+        case VK_DIVIDE:
+            return XK_KP_Divide;
+        case VK_NUMLOCK:
+            return XK_Num_Lock;
+        case VK_SCROLL:
+            return XK_Scroll_Lock;
+        default:
+            return NoSymbol;
     }
 }
 
@@ -77,6 +126,7 @@ public:
     explicit X11Backend(Display* dpy) : dpy_(dpy) {}
     ~X11Backend() override {
         releaseHeld();
+        ourDisplays.removeOne(dpy_);
         XCloseDisplay(dpy_);
     }
 
@@ -134,8 +184,8 @@ private:
         unsigned long items = 0, after = 0;
         unsigned char* data = nullptr;
         QString title;
-        if (XGetWindowProperty(dpy_, w, netName, 0, 4096, False, utf8, &type, &format, &items, &after, &data) ==
-                Success &&
+        if (XGetWindowProperty(dpy_, w, netName, 0, 4096, False, utf8, &type, &format, &items, &after,
+                               &data) == Success &&
             data && type == utf8 && format == 8)
             title = QString::fromUtf8(reinterpret_cast<const char*>(data), int(items));
         if (data) XFree(data);
@@ -163,8 +213,8 @@ private:
             ev.xclient.format = 32;
             ev.xclient.data.l[0] = 2;  // asked for by a pager-like tool, so the WM obeys
             ev.xclient.data.l[1] = CurrentTime;
-            XSendEvent(dpy_, DefaultRootWindow(dpy_), False, SubstructureRedirectMask | SubstructureNotifyMask,
-                       &ev);
+            XSendEvent(dpy_, DefaultRootWindow(dpy_), False,
+                       SubstructureRedirectMask | SubstructureNotifyMask, &ev);
         }
         XSetInputFocus(dpy_, w, RevertToParent, CurrentTime);
         XSync(dpy_, False);
@@ -202,8 +252,8 @@ private:
         unsigned long items = 0, after = 0;
         unsigned char* data = nullptr;
         const Atom check = XInternAtom(dpy_, "_NET_SUPPORTING_WM_CHECK", False);
-        const bool found = XGetWindowProperty(dpy_, DefaultRootWindow(dpy_), check, 0, 1, False, XA_WINDOW, &type,
-                                              &format, &items, &after, &data) == Success &&
+        const bool found = XGetWindowProperty(dpy_, DefaultRootWindow(dpy_), check, 0, 1, False, XA_WINDOW,
+                                              &type, &format, &items, &after, &data) == Success &&
                            data && items == 1;
         if (data) XFree(data);
         return found;
@@ -212,8 +262,10 @@ private:
     void fake(KeyCode kc, bool down) {
         XTestFakeKeyEvent(dpy_, kc, down ? True : False, CurrentTime);
         XFlush(dpy_);
-        if (down) held_.insert(kc, true);
-        else held_.remove(kc);
+        if (down)
+            held_.insert(kc, true);
+        else
+            held_.remove(kc);
         // Equal timestamps make toolkits take a repeated letter for auto-repeat.
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
@@ -233,7 +285,8 @@ private:
         const KeySym sym = keysymOfCharacter(cp);
         const KeyCode kc = keycodeFor(sym);
         if (!kc) return;
-        const bool needsShift = XkbKeycodeToKeysym(dpy_, kc, 0, 0) != sym && XkbKeycodeToKeysym(dpy_, kc, 0, 1) == sym;
+        const bool needsShift =
+            XkbKeycodeToKeysym(dpy_, kc, 0, 0) != sym && XkbKeycodeToKeysym(dpy_, kc, 0, 1) == sym;
         const KeyCode shift = XKeysymToKeycode(dpy_, XK_Shift_L);
         if (down) {
             if (needsShift && shift) fake(shift, true);
@@ -271,7 +324,8 @@ private:
     }
 
     void releaseHeld() {
-        for (auto it = held_.keyBegin(); it != held_.keyEnd(); ++it) XTestFakeKeyEvent(dpy_, *it, False, CurrentTime);
+        for (auto it = held_.keyBegin(); it != held_.keyEnd(); ++it)
+            XTestFakeKeyEvent(dpy_, *it, False, CurrentTime);
         held_.clear();
         XSync(dpy_, False);
     }
@@ -292,6 +346,7 @@ std::shared_ptr<KeyboardBackend> KeyboardHost::makeX11Backend(const QByteArray& 
         XCloseDisplay(dpy);
         return nullptr;
     }
-    XSetErrorHandler(keepXError);
+    ourDisplays.append(dpy);
+    if (const XErrorHandler old = XSetErrorHandler(keepXError); old != keepXError) previousHandler = old;
     return std::make_shared<X11Backend>(dpy);
 }

@@ -1,22 +1,22 @@
 // The emulator key dialogues, typed through X11 into a fake emulator window.
-#include "XvfbServer.h"
-#include "common/TempMachine.h"
-#include "keys/EmulatorInterface.h"
-#include "platform/Keyboard.h"
-#include "platform/KeyboardBackend.h"
-#include "platform/Windows.h"
+#include <gtest/gtest.h>
+#include <sys/prctl.h>
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QThread>
-#include <gtest/gtest.h>
-#include <sys/prctl.h>
-
 #include <csignal>
 #include <functional>
 #include <memory>
+
+#include "XvfbServer.h"
+#include "common/TempMachine.h"
+#include "keys/EmulatorInterface.h"
+#include "platform/Keyboard.h"
+#include "platform/KeyboardBackend.h"
+#include "platform/Windows.h"
 
 namespace {
 
@@ -74,7 +74,8 @@ protected:
         emulator.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
         emulator.start(FAKE_EMULATOR_EXE, {"--title", title, "--log", logPath});
         ASSERT_TRUE(emulator.waitForStarted(10000));
-        ASSERT_TRUE(waitFor([&] { return TryAppActivate(title); })) << "the fake emulator's window did not appear";
+        ASSERT_TRUE(waitFor([&] { return TryAppActivate(title); }))
+            << "the fake emulator's window did not appear";
     }
 
     QStringList log() const {

@@ -1,13 +1,14 @@
 #include "XvfbServer.h"
 
-#include <QElapsedTimer>
-#include <QStandardPaths>
-#include <csignal>
-#include <cstdio>
 #include <poll.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <QElapsedTimer>
+#include <QStandardPaths>
+#include <csignal>
+#include <cstdio>
 
 bool XvfbServer::available() { return !QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty(); }
 
@@ -24,8 +25,8 @@ bool XvfbServer::start(int timeoutMs) {
         // Only async-signal-safe calls between fork and exec.
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         close(fds[0]);
-        execl(program.constData(), "Xvfb", "-displayfd", fdText, "-screen", "0", "800x600x24", "-nolisten", "tcp",
-              static_cast<char*>(nullptr));
+        execl(program.constData(), "Xvfb", "-displayfd", fdText, "-screen", "0", "800x600x24", "-nolisten",
+              "tcp", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);

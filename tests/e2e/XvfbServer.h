@@ -1,7 +1,8 @@
 #pragma once
 
-#include <QByteArray>
 #include <sys/types.h>
+
+#include <QByteArray>
 
 // A private X server for one test program: Xvfb on a display number it picks
 // itself (-displayfd), ended with the object or when the test program dies.

@@ -10,9 +10,6 @@
 //
 // fake_emulator --title TITLE --log FILE [--screenshot FILE]
 
-// Qt first: the X11 headers define macros (Status, Bool) that Qt's headers trip on.
-#include "platform/Drives.h"
-
 #include <QColor>
 #include <QCoreApplication>
 #include <QFile>
@@ -21,10 +18,16 @@
 #include <QStringList>
 #include <cstdio>
 
+#include "platform/Drives.h"
+
+// After every Qt header: the X11 headers define macros (Status, Bool, None)
+// that Qt's headers trip on.
+// clang-format off
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
+// clang-format on
 
 namespace {
 
@@ -63,9 +66,12 @@ int main(int argc, char** argv) {
     QString title, screenshot;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
-        if (args[i] == "--title") title = args[i + 1];
-        else if (args[i] == "--log") logPath = args[i + 1];
-        else if (args[i] == "--screenshot") screenshot = args[i + 1];
+        if (args[i] == "--title")
+            title = args[i + 1];
+        else if (args[i] == "--log")
+            logPath = args[i + 1];
+        else if (args[i] == "--screenshot")
+            screenshot = args[i + 1];
     }
     if (title.isEmpty() || logPath.isEmpty()) {
         std::fprintf(stderr, "usage: fake_emulator --title TITLE --log FILE [--screenshot FILE]\n");
@@ -80,8 +86,8 @@ int main(int argc, char** argv) {
     const Window w = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 336, 240, 0, 0, 0x3040A0);
     const QByteArray utf8Title = title.toUtf8();
     XStoreName(dpy, w, utf8Title.constData());
-    XChangeProperty(dpy, w, XInternAtom(dpy, "_NET_WM_NAME", False), XInternAtom(dpy, "UTF8_STRING", False), 8,
-                    PropModeReplace, reinterpret_cast<const unsigned char*>(utf8Title.constData()),
+    XChangeProperty(dpy, w, XInternAtom(dpy, "_NET_WM_NAME", False), XInternAtom(dpy, "UTF8_STRING", False),
+                    8, PropModeReplace, reinterpret_cast<const unsigned char*>(utf8Title.constData()),
                     utf8Title.size());
     XSelectInput(dpy, w, KeyPressMask | StructureNotifyMask);
     XMapWindow(dpy, w);
@@ -119,9 +125,9 @@ int main(int argc, char** argv) {
                 if (prompt == Prompt::Disk) {
                     logLine("DISK " + typed);
                 } else {
-                    const QString target = !screenshot.isEmpty()     ? screenshot
-                                           : typed.contains(u'\\')   ? Drives::toHost(typed)
-                                                                     : typed;
+                    const QString target = !screenshot.isEmpty()   ? screenshot
+                                           : typed.contains(u'\\') ? Drives::toHost(typed)
+                                                                   : typed;
                     logLine((writeScreenshot(target) ? "SCREENSHOT " : "SCREENSHOT FAILED ") + target);
                 }
                 prompt = Prompt::Idle;

@@ -1,9 +1,9 @@
+#include <gtest/gtest.h>
+
 #include "platform/Keyboard.h"
 #include "platform/KeyboardBackend.h"
 #include "platform/KeyboardRecorder.h"
 #include "platform/RuntimeError.h"
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -46,8 +46,9 @@ TEST(KeyString, ParsesTheNotation) {
         {"+~", "Shift down, ENTER down, ENTER up, Shift up"},
         // Named keys, any case, with repeats.
         {"~", "ENTER down, ENTER up"},
-        {"{enter}{Tab}{PGDN}{bs}", "ENTER down, ENTER up, TAB down, TAB up, PGDN down, PGDN up, "
-                                   "BACKSPACE down, BACKSPACE up"},
+        {"{enter}{Tab}{PGDN}{bs}",
+         "ENTER down, ENTER up, TAB down, TAB up, PGDN down, PGDN up, "
+         "BACKSPACE down, BACKSPACE up"},
         {"{F10}{f16}", "F10 down, F10 up, F16 down, F16 up"},
         {"{LEFT 3}", "LEFT down, LEFT up, LEFT down, LEFT up, LEFT down, LEFT up"},
         {"{LEFT 0}", ""},
@@ -63,7 +64,8 @@ TEST(KeyString, ParsesTheNotation) {
         {"é", "U+00E9 down, U+00E9 up"},
         {"", ""},
     };
-    for (const ParseCase& c : cases) EXPECT_EQ(eventsOf(QString::fromUtf8(c.keys)), QString::fromUtf8(c.events)) << c.keys;
+    for (const ParseCase& c : cases)
+        EXPECT_EQ(eventsOf(QString::fromUtf8(c.keys)), QString::fromUtf8(c.events)) << c.keys;
 }
 
 TEST(KeyString, MalformedStringsRaiseError5) {
@@ -108,8 +110,8 @@ TEST_F(KeyboardTest, SendKeysShowsChordsAndNamedKeys) {
 
 TEST(Keyboard, VkKeyScanAnswersKeyAndShiftState) {
     const std::pair<char16_t, int> cases[] = {
-        {u'a', 0x41},  {u'A', 0x141}, {u'1', 0x31},  {u'!', 0x131},   {u'(', 0x139}, {u' ', 0x20},
-        {u':', 0x1BA}, {u'\\', 0xDC}, {u'~', 0x1C0}, {u'"', 0x1DE},   {u'\r', 0x0D}, {u'é', -1},
+        {u'a', 0x41},  {u'A', 0x141}, {u'1', 0x31},  {u'!', 0x131}, {u'(', 0x139}, {u' ', 0x20},
+        {u':', 0x1BA}, {u'\\', 0xDC}, {u'~', 0x1C0}, {u'"', 0x1DE}, {u'\r', 0x0D}, {u'é', -1},
     };
     for (auto [ch, expected] : cases) EXPECT_EQ(VkKeyScanW(ch), expected) << int(ch);
     EXPECT_EQ(VkKeyScanA('+'), 0x1BB);

@@ -1,9 +1,9 @@
+#include <gtest/gtest.h>
+
 #include "platform/KeyboardBackend.h"
 #include "platform/KeyboardRecorder.h"
 #include "platform/RuntimeError.h"
 #include "platform/Windows.h"
-
-#include <gtest/gtest.h>
 
 TEST(Windows, ChoosesExactTitleFirstThenTopmostPrefix) {
     const QStringList titles = {"Atari800Win Plus 4.0: Jumpman", "Notes", "Atari800Win Plus 4.0: River Raid",
@@ -12,8 +12,12 @@ TEST(Windows, ChoosesExactTitleFirstThenTopmostPrefix) {
         const char* title;
         int index;
     } cases[] = {
-        {"Atari800Win Plus 4.0:", 0}, {"Atari800", 3}, {"atari800win plus 4.0: river", 2},
-        {"Notes", 1},                 {"Note", 1},     {"otes", -1},
+        {"Atari800Win Plus 4.0:", 0},
+        {"Atari800", 3},
+        {"atari800win plus 4.0: river", 2},
+        {"Notes", 1},
+        {"Note", 1},
+        {"otes", -1},
         {"", -1},
     };
     for (const Case& c : cases) EXPECT_EQ(chooseWindow(titles, c.title), c.index) << c.title;
@@ -33,7 +37,8 @@ TEST(Windows, AppActivateRaisesWhenNoWindowMatches) {
     } catch (const RuntimeError& e) {
         EXPECT_EQ(e.number(), 5);
     }
-    EXPECT_EQ(recorder->trace(), QStringList({"activate Atari800Win found", "activate Atari800Win Plus 3 missing",
-                                              "activate Missing missing"}));
+    EXPECT_EQ(recorder->trace(),
+              QStringList({"activate Atari800Win found", "activate Atari800Win Plus 3 missing",
+                           "activate Missing missing"}));
     KeyboardHost::setBackend(nullptr);
 }
