@@ -6,8 +6,7 @@ void frmMain::cmdEdit_Click(int Index) {
     // With no selected line (an empty list, a filter that matches nothing)
     // there is no entry to act on.
     const int line = prgList->listIndex();
-    if (line < 0 || line >= prgList->listCount())
-        return;
+    if (line < 0 || line >= prgList->listCount()) return;
     const qint32 code = prgList->itemData(line);
 
     // None of the commands refills the list or the details panel: the line
@@ -27,8 +26,7 @@ void frmMain::cmdEdit_Click(int Index) {
         case 2: {
             // The connection is closed before the editor opens: it loads and
             // saves the row through connections of its own.
-            if (!Catalogue().programByCode(code))
-                return;  // deleted while still listed: nothing to edit
+            if (!Catalogue().programByCode(code)) return;  // deleted while still listed: nothing to edit
             frmEditProgram dlg(this);
             dlg.setProgramCode(code);
             dlg.showCentredModal();

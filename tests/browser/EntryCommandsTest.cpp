@@ -1,8 +1,4 @@
-#include "browser/frmEditProgram.h"
-#include "browser/frmMain.h"
-#include "common/TempMachine.h"
-#include "platform/Ui.h"
-#include "store/Catalogue.h"
+#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDir>
@@ -14,8 +10,13 @@
 #include <QScreen>
 #include <QThread>
 #include <QTimer>
-#include <gtest/gtest.h>
 #include <optional>
+
+#include "browser/frmEditProgram.h"
+#include "browser/frmMain.h"
+#include "common/TempMachine.h"
+#include "platform/Ui.h"
+#include "store/Catalogue.h"
 
 namespace {
 
@@ -63,15 +64,13 @@ struct EntryCommandsTest : ::testing::Test {
 
     static QStringList lines(const frmMain& w) {
         QStringList out;
-        for (int i = 0; i < w.prgList->listCount(); ++i)
-            out << w.prgList->list(i);
+        for (int i = 0; i < w.prgList->listCount(); ++i) out << w.prgList->list(i);
         return out;
     }
 
     static int tabCaptioned(const frmMain& w, const QString& caption) {
         for (int i = 0; i < 24; ++i)
-            if (w.CategoryTabs->caption(i) == caption)
-                return i;
+            if (w.CategoryTabs->caption(i) == caption) return i;
         return -1;
     }
 
@@ -90,8 +89,7 @@ struct EntryCommandsTest : ::testing::Test {
         int count = 0;
         const QDir fds("/proc/self/fd");
         for (const QFileInfo& fd : fds.entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot))
-            if (fd.symLinkTarget().endsWith("/Atari.mdb"))
-                ++count;
+            if (fd.symLinkTarget().endsWith("/Atari.mdb")) ++count;
         return count;
     }
 
@@ -175,8 +173,7 @@ TEST_F(EntryCommandsTest, EditOpensTheEditorCentredAndModalOnTheEntry) {
         auto* dlg = qobject_cast<frmEditProgram*>(QApplication::activeModalWidget());
         if (!dlg) {
             ADD_FAILURE() << "no editor open";
-            if (QWidget* modal = QApplication::activeModalWidget())
-                modal->close();
+            if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
             return;
         }
         EXPECT_TRUE(waitUntil([&] { return QApplication::activeWindow() == dlg; }));
@@ -251,11 +248,11 @@ TEST_F(EntryCommandsTest, WithoutAnEntryTheCommandsDoNothing) {
             EXPECT_EQ(row(archon)->category.toString(), "Games");
             Catalogue db("D:\\Atari\\Atari.mdb");
             EXPECT_EQ(db.countCategory("Favourites"), 0);
-            EXPECT_EQ(db.countCategory("Games"), std::string(c.situation) == "row deleted while listed" ? 1 : 2);
+            EXPECT_EQ(db.countCategory("Games"),
+                      std::string(c.situation) == "row deleted while listed" ? 1 : 2);
 
             // Put the deleted row back for the next command.
-            if (!row(jumpman))
-                jumpman = add(db, "Jumpman", "D:\\Atari\\Games\\JUMPMAN.ATR");
+            if (!row(jumpman)) jumpman = add(db, "Jumpman", "D:\\Atari\\Games\\JUMPMAN.ATR");
         }
     }
 }
