@@ -74,6 +74,8 @@ frmMain::frmMain(QWidget* parent) : QWidget(parent) {
     connect(txtSearch, &QLineEdit::textChanged, this, handler([this] { txtSearch_Change(); }));
     connect(cmdClose, &QPushButton::clicked, this, handler([this] { cmdClose_Click(); }));
     connect(cmdLoadUtilForm, &QPushButton::clicked, this, handler([this] { cmdLoadUtilForm_Click(); }));
+    for (int i = 0; i < int(cmdEdit.size()); ++i)
+        connect(cmdEdit[i], &QPushButton::clicked, this, handler([this, i] { cmdEdit_Click(i); }));
 }
 
 frmMain::~frmMain() {

@@ -41,6 +41,10 @@ public:
     void prgList_Click();
     void prgList_DblClick();
 
+    // The entry commands on the selected line: 0 "Add to Favourites",
+    // 1 "Delete", 2 "Edit".
+    void cmdEdit_Click(int Index);
+
     // Opens the maintenance window modally; set by the program's start so
     // that this window does not depend on the maintenance code.
     std::function<void()> showUtilityForm;
