@@ -5,7 +5,7 @@
 function(orvalle_library name folder)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS
-       ${folder}/*.cpp ${folder}/*.h ${folder}/*.c)
+       ${folder}/*.cpp ${folder}/*.h ${folder}/*.c ${folder}/*.qrc)
   if(ORVALLE_X11)
     list(FILTER sources EXCLUDE REGEX "NoX11\\.cpp$")
   else()

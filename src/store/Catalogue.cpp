@@ -87,13 +87,10 @@ void Catalogue::addConfig(const QString& windowsVersion, const QString& atariDir
 }
 
 void Catalogue::moveToDrive(QChar letter) {
-    // All three or none: a catalogue with half its paths moved would be worse than either.
-    sqlite::Transaction tx(db_);
     const QString x(letter);
     sqlite::Statement(db_, "UPDATE Programs SET FileName1 = ?1 || substr(FileName1, 2)").bindAll(x).run();
     sqlite::Statement(db_, "UPDATE Cartridges SET CartPath = ?1 || substr(CartPath, 2)").bindAll(x).run();
     sqlite::Statement(db_, "UPDATE Config SET AtariDir = ?1 || substr(AtariDir, 2)").bindAll(x).run();
-    tx.commit();
 }
 
 QList<TabRecord> Catalogue::tabs() {

@@ -33,6 +33,7 @@ public:
     void addConfig(const QString& windowsVersion, const QString& atariDir);
     // Replaces the first character of every Programs.FileName1,
     // Cartridges.CartPath and Config.AtariDir by the letter, in that order.
+    // Run it inside a transaction so the paths move all together.
     void moveToDrive(QChar letter);
 
     // Tabs, in TabCode order.

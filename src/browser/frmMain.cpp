@@ -1,0 +1,229 @@
+#include "browser/frmMain.h"
+
+#include "platform/Drives.h"
+#include "platform/RuntimeError.h"
+#include "platform/Ui.h"
+#include "store/Catalogue.h"
+#include "store/CatalogueExtensions.h"
+#include "support/FILES.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+
+namespace {
+
+frmMain* theInstance = nullptr;
+
+// Designed positions are in twips, 15 to the pixel.
+QRect twips(int left, int top, int width, int height) {
+    const int t = Ui::TwipsPerPixel;
+    return {left / t, top / t, width / t, height / t};
+}
+
+constexpr int ListCap = 32767;
+
+}  // namespace
+
+frmMain* frmMain::instance() { return theInstance; }
+
+frmMain::frmMain(QWidget* parent) : QWidget(parent) {
+    theInstance = this;
+    setWindowTitle(Ui::ProgramTitle);
+    setFixedSize(15360 / Ui::TwipsPerPixel, 11055 / Ui::TwipsPerPixel);
+
+    prgList = new ProgramListBox(this);  // first in the tab order: it has the focus at start
+    prgList->setGeometry(twips(2100, 360, 5235, 10035));
+    QFont listFont(QStringLiteral("Arial"), 12);
+    listFont.setBold(true);
+    prgList->setFont(listFont);
+    prgList->setStyleSheet(QStringLiteral("QListView { background-color: #E0E0E0; }"));
+
+    CategoryTabs = new CategoryTabStrip(this);
+    CategoryTabs->setGeometry(twips(60, 360, 2055, 10035));
+
+    lblLabel[0] = new QLabel(QStringLiteral("Filter:"), this);
+    lblLabel[0]->setGeometry(twips(1620, 60, 555, 255));
+    txtSearch = new QLineEdit(this);
+    txtSearch->setGeometry(twips(2220, 60, 5115, 285));
+    lblLabel[1] = new QLabel(QStringLiteral("Files:"), this);
+    lblLabel[1]->setGeometry(twips(5100, 10440, 1035, 195));
+    lblLabel[2] = new QLabel(QStringLiteral("Total:"), this);
+    lblLabel[2]->setGeometry(twips(6240, 10440, 1035, 195));
+
+    const char* editCaptions[] = {"Add to Favourites", "Edit", "Delete"};
+    const int editIndex[] = {0, 2, 1};  // top to bottom: Favourites, Edit, Delete
+    const int editTop[] = {8100, 8520, 8940};
+    for (int row = 0; row < 3; ++row) {
+        auto* button = new QPushButton(QString::fromLatin1(editCaptions[row]), this);
+        button->setGeometry(twips(13560, editTop[row], 1695, 375));
+        cmdEdit[editIndex[row]] = button;
+    }
+    cmdLoadUtilForm = new QPushButton(QStringLiteral("Utility"), this);
+    cmdLoadUtilForm->setGeometry(twips(13560, 9360, 1695, 375));
+    cmdClose = new QPushButton(QStringLiteral("&Close"), this);
+    cmdClose->setGeometry(twips(13560, 10020, 1695, 375));
+
+    cmbResCart = new QComboBox(this);
+    cmbResCart->hide();
+
+    CategoryTabs->onTabActivate = [this](int index) { handler([this, index] { CategoryTabs_TabActivate(index); })(); };
+    prgList->eventGuard = [](const std::function<void()>& event) { Ui::guard(event); };
+    prgList->onClick = [this] { prgList_Click(); };
+    prgList->onDblClick = [this] { prgList_DblClick(); };
+    prgList->onKeyPress = [this](int code) { prgList_KeyPress(code); };
+    connect(txtSearch, &QLineEdit::textChanged, this, handler([this] { txtSearch_Change(); }));
+    connect(cmdClose, &QPushButton::clicked, this, handler([this] { cmdClose_Click(); }));
+    connect(cmdLoadUtilForm, &QPushButton::clicked, this, handler([this] { cmdLoadUtilForm_Click(); }));
+    for (int i = 0; i < int(cmdEdit.size()); ++i)
+        connect(cmdEdit[i], &QPushButton::clicked, this, handler([this, i] { cmdEdit_Click(i); }));
+}
+
+frmMain::~frmMain() {
+    if (theInstance == this)
+        theInstance = nullptr;
+}
+
+std::function<void()> frmMain::handler(std::function<void()> body) {
+    return [body = std::move(body)] { Ui::guard(body); };
+}
+
+void frmMain::Form_Load() {
+    move(int(float(Ui::screenWidthTwips() - width() * Ui::TwipsPerPixel) / 2.0f) / Ui::TwipsPerPixel, 0);
+
+    DatabasePath = Drives::currentDirectory() + QStringLiteral("\\Atari.mdb");
+    if (!FileExists(DatabasePath)) {
+        Ui::msgBox(QStringLiteral("Error! - Cannot locate Atari.mdb - please check the properties of this shortcut"),
+                   Ui::OkOnly, Ui::ProgramTitle);
+        Ui::endProgram();
+    }
+
+    try {
+        Catalogue db;
+        const std::optional<ConfigRecord> config = db.config();
+        if (!config) {
+            WinVersion = Ui::msgBox(QStringLiteral("Are you running Windows XP?"), Ui::YesNo, Ui::ProgramTitle) ==
+                                 Ui::Yes
+                             ? QStringLiteral("XP")
+                             : QStringLiteral("98");
+            QString answer = Ui::inputBox(
+                QStringLiteral("Please enter the drive letter and path of where your Atari files are located"),
+                Ui::ProgramTitle, QStringLiteral("D:\\Atari"));
+            answer = answer.trimmed();
+            // An answer of blanks alone would put "\" in front of every stored path.
+            if (answer.isEmpty()) {
+                Ui::msgBox(QStringLiteral("Fatal Error! - You must supply a location!"), Ui::OkOnly,
+                           Ui::ProgramTitle);
+                Ui::endProgram();
+            }
+            if (!answer.endsWith(QLatin1Char('\\')))
+                answer += QLatin1Char('\\');
+            AtariFolder = answer;
+            auto tx = db.transaction();
+            db.addConfig(WinVersion, AtariFolder);
+            db.moveToDrive(AtariFolder.at(0));
+            tx->commit();
+        } else {
+            WinVersion = config->windowsVersion.toString().trimmed();
+            AtariFolder = config->atariDir.toString().trimmed();
+        }
+    } catch (const RuntimeError& e) {
+        if (e.number() != Catalogue::NotACatalogueError)
+            throw;
+        Ui::msgBox(e.description(), Ui::Critical, Ui::ProgramTitle);
+        Ui::endProgram();
+    }
+
+    loadTabs();
+    GeneralInit();
+    CategoryTabs_TabActivate(0);
+}
+
+void frmMain::Form_Unload() { Ui::endProgram(); }
+
+void frmMain::loadTabs() {
+    Catalogue db;
+    for (const TabRecord& tab : db.tabs()) {
+        CategoryTabs->setCurrentTab(tab.tabCode - 1);
+        CategoryTabs->setCurrentCaption(tab.tabName.isNull() ? QString() : tab.tabName.toString());
+    }
+    cmbResCart->clear();
+    cmbResCart->addItem(QStringLiteral("No Cartridge"), 0);
+    for (const CartridgeRecord& cart : db.cartridges())
+        cmbResCart->addItem(cart.cartName, cart.cartCode);
+}
+
+void frmMain::GeneralInit() {
+    Catalogue db;
+    lblLabel[2]->setText(QStringLiteral("Total: %1").arg(db.countCategory(QStringLiteral("Everything"))));
+}
+
+void frmMain::CategoryTabs_TabActivate(int TabToActivate) {
+    CurrentTab = TabToActivate;
+    CategoryTabs->setCurrentTab(CurrentTab);
+    UpdateListBox(CategoryTabs->currentCaption());
+}
+
+void frmMain::UpdateListBox(const QString& pCaption) {
+    if (pCaption.isEmpty())
+        return;
+    Catalogue db;
+    QVector<ProgramListModel::Line> lines;
+    db.forEachProgramOfCategory(pCaption, SearchText, [&lines](const ListedProgram& row) {
+        if (IsCatalogueExtension(GetFileExtension(row.fileName1)))
+            lines.append({row.name, row.programCode});
+        return lines.size() < ListCap;
+    });
+    prgList->setLines(std::move(lines));
+    lblLabel[1]->setText(QStringLiteral("Files: %1").arg(prgList->listCount()));
+    try {
+        prgList->setListIndex(0);
+        prgList_Click();
+    } catch (const RuntimeError&) {
+        // An empty list: the details panel keeps what it showed.
+    }
+}
+
+void frmMain::prgList_KeyPress(int keyAscii) {
+    if (keyAscii == 13) {
+        prgList_DblClick();
+        return;
+    }
+    txtSearch->setText(txtSearch->text() + QChar(keyAscii));
+    SearchText = txtSearch->text();
+    UpdateListBox(QString());
+}
+
+void frmMain::txtSearch_Change() {
+    Ui::doEvents();
+    SearchText = txtSearch->text();
+    CategoryTabs->setCurrentTab(CurrentTab);
+    UpdateListBox(CategoryTabs->currentCaption());
+}
+
+void frmMain::cmdClose_Click() { Ui::endProgram(); }
+
+void frmMain::cmdLoadUtilForm_Click() {
+    if (showUtilityForm)
+        showUtilityForm();
+}
+
+void frmMain::prgList_Click() {
+    // Touch the selected line's data first: with no selected line this fails
+    // before anything changes, as the callers expect.
+    prgList->itemData(prgList->listIndex());
+}
+
+void frmMain::prgList_DblClick() {}
+
+void frmMain::closeEvent(QCloseEvent* event) {
+    event->accept();
+    Form_Unload();
+}
+
+void frmMain::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        handler([this] { cmdClose_Click(); })();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}

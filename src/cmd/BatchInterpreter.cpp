@@ -1,0 +1,290 @@
+#include "cmd/BatchInterpreter.h"
+
+#include "cmd/FileCommands.h"
+#include "platform/Drives.h"
+#include "platform/RuntimeError.h"
+#include "platform/Settings.h"
+#include "platform/Shell.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <cstdio>
+
+namespace {
+
+const QStringList kBuiltins{QStringLiteral("cd"),  QStringLiteral("copy"),  QStringLiteral("ren"),
+                            QStringLiteral("del"), QStringLiteral("start"), QStringLiteral("cls"),
+                            QStringLiteral("exit")};
+
+bool hasDrive(const QString& text) {
+    return text.size() >= 2 && text.at(0).isLetter() && text.at(0).unicode() < 128 && text.at(1) == QLatin1Char(':');
+}
+
+// "cd\Atari", "cd..", "copy "a" b": the command word ends at a blank or at
+// one of the characters the platform's interpreter stops it at.
+bool splitBuiltin(const QString& line, QString* word, QString* rest) {
+    qsizetype end = 0;
+    while (end < line.size() && line.at(end).isLetter() && line.at(end).unicode() < 128)
+        ++end;
+    if (end == 0)
+        return false;
+    if (end < line.size() && !line.at(end).isSpace() && !QStringLiteral("\\./\";,=").contains(line.at(end)))
+        return false;
+    const QString candidate = line.left(end).toLower();
+    if (!kBuiltins.contains(candidate))
+        return false;
+    *word = candidate;
+    *rest = line.mid(end);
+    return true;
+}
+
+// Lines that do nothing the following lines could depend on.
+bool isIdle(const QString& line) {
+    QString word, rest;
+    return line.isEmpty() || (splitBuiltin(line, &word, &rest) && word == QStringLiteral("cls"));
+}
+
+bool isExit(const QString& line) {
+    QString word, rest;
+    return splitBuiltin(line, &word, &rest) && word == QStringLiteral("exit");
+}
+
+int inheritedWindowStyle() {
+    bool ok = false;
+    const int style = qEnvironmentVariableIntValue("ORVALLE_WINDOW_STYLE", &ok);
+    return ok ? style : 1;
+}
+
+}  // namespace
+
+void appendCmdLog(const QString& text) {
+    QFile log(Settings::folder() + QStringLiteral("/orvalle-cmd.log"));
+    if (!log.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+        return;
+    // One write per entry, so that interpreters running side by side do not
+    // mix their lines.
+    log.write(QStringLiteral("%1 [%2] %3\n")
+                  .arg(QDateTime::currentDateTime().toString(Qt::ISODate))
+                  .arg(QCoreApplication::applicationPid())
+                  .arg(text)
+                  .toUtf8());
+}
+
+BatchInterpreter::BatchInterpreter(const QString& startFolder) {
+    const QString folder = ShellCommand::absoluteWindowsPath(startFolder, startFolder);
+    drive_ = hasDrive(folder) ? folder.at(0).toUpper() : QLatin1Char('C');
+    folders_[drive_] = hasDrive(folder) ? folder : QStringLiteral("C:\\");
+}
+
+QString BatchInterpreter::currentFolder() const {
+    return folders_.value(drive_, QString(drive_) + QStringLiteral(":\\"));
+}
+
+void BatchInterpreter::run(const QStringList& lines, const QString& batchName) {
+    batchName_ = batchName;
+    appendCmdLog(QStringLiteral("%1: begin in %2").arg(batchName, currentFolder()));
+
+    // laterWork[i]: a line after i, before the next exit, has work to do.
+    QList<bool> laterWork(lines.size(), false);
+    bool work = false;
+    for (qsizetype i = lines.size() - 1; i >= 0; --i) {
+        laterWork[i] = work;
+        const QString line = lines.at(i).trimmed();
+        if (isExit(line))
+            work = false;
+        else if (!isIdle(line))
+            work = true;
+    }
+
+    QString how = QStringLiteral("end of file");
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        lineNumber_ = int(i + 1);
+        if (runLine(lines.at(i).trimmed(), laterWork.at(i)) == Flow::Exit) {
+            how = QStringLiteral("exit at line %1").arg(lineNumber_);
+            break;
+        }
+    }
+    appendCmdLog(QStringLiteral("%1: end (%2)").arg(batchName, how));
+}
+
+BatchInterpreter::Flow BatchInterpreter::runLine(const QString& line, bool laterWork) {
+    if (line.isEmpty())
+        return Flow::Next;
+    appendCmdLog(QStringLiteral("%1:%2: %3").arg(batchName_).arg(lineNumber_).arg(line));
+
+    if (line.size() == 2 && hasDrive(line)) {
+        changeDrive(line.at(0));
+        return Flow::Next;
+    }
+    QString word, rest;
+    if (!splitBuiltin(line, &word, &rest)) {
+        runCommand(line, laterWork);
+        return Flow::Next;
+    }
+    if (word == QStringLiteral("exit"))
+        return Flow::Exit;
+    if (word == QStringLiteral("cd"))
+        changeFolder(rest);
+    else if (word == QStringLiteral("copy"))
+        copy(rest);
+    else if (word == QStringLiteral("ren"))
+        rename(rest);
+    else if (word == QStringLiteral("del"))
+        remove(rest);
+    else if (word == QStringLiteral("start")) {
+        if (!rest.trimmed().isEmpty())
+            runCommand(rest.trimmed(), false);
+    }
+    // cls: there is no screen to clear.
+    return Flow::Next;
+}
+
+void BatchInterpreter::changeDrive(QChar letter) {
+    letter = letter.toUpper();
+    if (Drives::hostFolder(letter).isEmpty())
+        return fail(QStringLiteral("The system cannot find the drive specified."));
+    drive_ = letter;
+    if (!folders_.contains(letter))
+        folders_[letter] = QString(letter) + QStringLiteral(":\\");
+}
+
+void BatchInterpreter::changeFolder(const QString& argument) {
+    const QString path = QString(argument).remove(QLatin1Char('"')).trimmed();
+    if (path.isEmpty()) {
+        std::printf("%s\n", currentFolder().toLocal8Bit().constData());
+        return;
+    }
+    // "cd X:\folder" sets X's folder; the current drive stays.
+    const QChar letter = hasDrive(path) ? path.at(0).toUpper() : drive_;
+    const QString target = absolute(path);
+    if (Drives::hostFolder(letter).isEmpty() || !QFileInfo(Drives::toHost(target)).isDir())
+        return fail(QStringLiteral("The system cannot find the path specified."));
+    folders_[letter] = target;
+}
+
+void BatchInterpreter::copy(const QString& arguments) {
+    const QStringList args = ShellCommand::splitArguments(arguments);
+    if (args.size() != 2)
+        return fail(QStringLiteral("The syntax of the command is incorrect."));
+    const FileCommands::Outcome outcome = FileCommands::copyFiles(absolute(args.at(0)), absolute(args.at(1)));
+    outcome.ok ? note(outcome.message) : fail(outcome.message);
+}
+
+void BatchInterpreter::rename(const QString& arguments) {
+    const QStringList args = ShellCommand::splitArguments(arguments);
+    if (args.size() != 2)
+        return fail(QStringLiteral("The syntax of the command is incorrect."));
+    const FileCommands::Outcome outcome = FileCommands::renameFile(absolute(args.at(0)), args.at(1));
+    outcome.ok ? note(outcome.message) : fail(outcome.message);
+}
+
+void BatchInterpreter::remove(const QString& arguments) {
+    const QStringList args = ShellCommand::splitArguments(arguments);
+    if (args.isEmpty())
+        return fail(QStringLiteral("The syntax of the command is incorrect."));
+    for (const QString& arg : args) {
+        const FileCommands::Outcome outcome = FileCommands::deleteFiles(absolute(arg));
+        outcome.ok ? note(outcome.message) : fail(outcome.message);
+    }
+}
+
+void BatchInterpreter::runCommand(const QString& commandLine, bool wait) {
+    QStringList argv;
+    const ShellCommand::ProgramSplit split = ShellCommand::splitProgram(commandLine, [&](const QString& candidate) {
+        argv = ShellCommand::resolveProgram(candidate, currentFolder());
+        return !argv.isEmpty();
+    });
+    const QStringList arguments = ShellCommand::splitArguments(split.arguments);
+    if (split.found) {
+        for (const QString& argument : arguments)
+            argv.append(ShellCommand::hostArgument(argument));
+        return startProcess(argv, wait);
+    }
+    if (!split.program.isEmpty() && openDocument(absolute(split.program), arguments, wait))
+        return;
+    fail(QStringLiteral("'%1' is not recognized as an internal or external command, operable program or batch file.")
+             .arg(split.program));
+}
+
+// A document opens through [Associations]: ".atr=atari800 %1", where %1 is
+// the document's host path (added at the end when the template has none).
+bool BatchInterpreter::openDocument(const QString& windowsPath, const QStringList& arguments, bool wait) {
+    const QString host = Drives::toHost(windowsPath);
+    if (!QFileInfo(host).isFile())
+        return false;
+    const QString name = QFileInfo(host).fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString extension = dot < 0 ? QString() : name.mid(dot);
+    const IniFile& ini = Settings::ini();
+    QString pattern = ini.value(QStringLiteral("Associations"), extension);
+    if (pattern.isEmpty() && !extension.isEmpty())
+        pattern = ini.value(QStringLiteral("Associations"), extension.mid(1));
+    QStringList argv = ShellCommand::splitArguments(pattern);
+    if (extension.isEmpty() || argv.isEmpty()) {
+        fail(QStringLiteral("There is no program associated with %1.").arg(windowsPath));
+        return true;
+    }
+    bool placed = false;
+    for (qsizetype i = 1; i < argv.size(); ++i) {
+        if (argv.at(i).contains(QStringLiteral("%1"))) {
+            argv[i].replace(QStringLiteral("%1"), host);
+            placed = true;
+        }
+    }
+    if (!placed)
+        argv.append(host);
+    for (const QString& argument : arguments)
+        argv.append(ShellCommand::hostArgument(argument));
+    startProcess(argv, wait);
+    return true;
+}
+
+void BatchInterpreter::startProcess(const QStringList& argv, bool wait) {
+    const QString hostFolder = Drives::toHost(currentFolder());
+    const QString workingDirectory = QFileInfo(hostFolder).isDir() ? hostFolder : QString();
+    const QString shown = QStringLiteral("\"") + argv.join(QStringLiteral("\" \"")) + QStringLiteral("\"");
+    if (!wait) {
+        try {
+            const qint64 pid = ShellCommand::startDetached(argv, inheritedWindowStyle(), workingDirectory);
+            note(QStringLiteral("started %1 (pid %2)").arg(shown).arg(pid));
+        } catch (const RuntimeError&) {
+            fail(QStringLiteral("%1 cannot be started: the system cannot find the file specified.").arg(argv.first()));
+        }
+        return;
+    }
+    QProcess process;
+    process.setProgram(argv.first());
+    process.setArguments(argv.mid(1));
+    process.setWorkingDirectory(workingDirectory);
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.setInputChannelMode(QProcess::ForwardedInputChannel);
+    process.start();
+    if (!process.waitForStarted(-1))
+        return fail(QStringLiteral("%1 cannot be started: %2").arg(argv.first(), process.errorString()));
+    process.waitForFinished(-1);
+    if (process.exitStatus() == QProcess::CrashExit)
+        return fail(QStringLiteral("%1 ended abnormally").arg(shown));
+    note(QStringLiteral("ran %1, exit code %2").arg(shown).arg(process.exitCode()));
+}
+
+QString BatchInterpreter::absolute(const QString& path) const {
+    // "X:name" is taken below X's own current folder.
+    if (hasDrive(path) && (path.size() == 2 || (path.at(2) != QLatin1Char('\\') && path.at(2) != QLatin1Char('/')))) {
+        const QChar letter = path.at(0).toUpper();
+        return ShellCommand::absoluteWindowsPath(path, folders_.value(letter, QString(letter) + QStringLiteral(":\\")));
+    }
+    return ShellCommand::absoluteWindowsPath(path, currentFolder());
+}
+
+void BatchInterpreter::fail(const QString& message) {
+    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+    std::fflush(stderr);
+    appendCmdLog(QStringLiteral("%1:%2: error: %3").arg(batchName_).arg(lineNumber_).arg(message));
+}
+
+void BatchInterpreter::note(const QString& message) {
+    appendCmdLog(QStringLiteral("%1:%2: %3").arg(batchName_).arg(lineNumber_).arg(message));
+}

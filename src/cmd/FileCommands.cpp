@@ -1,0 +1,147 @@
+#include "cmd/FileCommands.h"
+
+#include "platform/Drives.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+namespace FileCommands {
+namespace {
+
+const QString kFileNotFound = QStringLiteral("The system cannot find the file specified.");
+const QString kPathNotFound = QStringLiteral("The system cannot find the path specified.");
+
+QString folderOf(const QString& windowsPath) { return windowsPath.left(windowsPath.lastIndexOf(QLatin1Char('\\')) + 1); }
+QString nameOf(const QString& windowsPath) { return windowsPath.mid(windowsPath.lastIndexOf(QLatin1Char('\\')) + 1); }
+
+// Host paths of the plain files (hidden ones passed over) that a Windows
+// path names: itself, or its pattern's matches in name order.
+QStringList matchingFiles(const QString& windowsPath) {
+    const QString name = nameOf(windowsPath);
+    if (!hasWildcards(name)) {
+        const QString host = Drives::toHost(windowsPath);
+        return QFileInfo(host).isFile() ? QStringList{host} : QStringList{};
+    }
+    const QString hostFolder = Drives::toHost(folderOf(windowsPath));
+    QStringList names;
+    for (const QString& candidate : QDir(hostFolder).entryList(QDir::Files))
+        if (matchesWildcard(candidate, name) && Drives::isWindowsName(candidate))
+            names.append(candidate);
+    std::sort(names.begin(), names.end(),
+              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    QStringList out;
+    for (const QString& n : names)
+        out.append(hostFolder + QLatin1Char('/') + n);
+    return out;
+}
+
+bool copyOne(const QString& from, const QString& to) {
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QSaveFile out(to);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    char buffer[1 << 16];
+    for (;;) {
+        const qint64 n = in.read(buffer, sizeof buffer);
+        if (n < 0)
+            return false;  // QSaveFile drops the partial copy
+        if (n == 0)
+            break;
+        if (out.write(buffer, n) != n)
+            return false;
+    }
+    return out.commit();
+}
+
+bool sameFile(const QString& a, const QString& b) {
+    const QString ca = QFileInfo(a).canonicalFilePath();
+    return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
+}
+
+}  // namespace
+
+bool hasWildcards(const QString& name) {
+    return name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?'));
+}
+
+bool matchesWildcard(const QString& name, const QString& pattern) {
+    QString expression;
+    for (QChar c : pattern) {
+        if (c == QLatin1Char('*'))
+            expression += QStringLiteral(".*");
+        else if (c == QLatin1Char('?'))
+            expression += QLatin1Char('.');
+        else
+            expression += QRegularExpression::escape(QString(c));
+    }
+    const QRegularExpression re(QRegularExpression::anchoredPattern(expression),
+                                QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    if (re.match(name).hasMatch())
+        return true;
+    // A name without a dot matches "x.*" as if it ended in one.
+    return !name.contains(QLatin1Char('.')) && pattern.endsWith(QStringLiteral(".*")) &&
+           re.match(name + QLatin1Char('.')).hasMatch();
+}
+
+Outcome copyFiles(const QString& source, const QString& target) {
+    const QStringList sources = matchingFiles(source);
+    if (sources.isEmpty())
+        return {false, kFileNotFound};
+
+    const QString targetHost = Drives::toHost(target);
+    const bool intoFolder = hasWildcards(nameOf(target)) || QFileInfo(targetHost).isDir();
+    const QString targetFolder = QFileInfo(targetHost).isDir() ? targetHost : Drives::toHost(folderOf(target));
+    if (!QFileInfo(targetFolder).isDir())
+        return {false, kPathNotFound};
+    if (!intoFolder && sources.size() > 1)
+        return {false, QStringLiteral("The syntax of the command is incorrect.")};
+
+    int copied = 0;
+    for (const QString& from : sources) {
+        const QString to = intoFolder ? targetFolder + QLatin1Char('/') + QFileInfo(from).fileName() : targetHost;
+        if (sameFile(from, to))
+            return {false, QStringLiteral("The file cannot be copied onto itself.")};
+        if (!copyOne(from, to))
+            return {false, QStringLiteral("Access is denied.")};
+        ++copied;
+    }
+    return {true, QStringLiteral("%1 file(s) copied.").arg(copied)};
+}
+
+Outcome renameFile(const QString& source, const QString& newName) {
+    if (newName.isEmpty() || newName.contains(QLatin1Char('\\')) || newName.contains(QLatin1Char('/')) ||
+        newName.contains(QLatin1Char(':')) || hasWildcards(newName) || hasWildcards(nameOf(source)))
+        return {false, QStringLiteral("The syntax of the command is incorrect.")};
+    const QString from = Drives::toHost(source);
+    if (!QFileInfo::exists(from))
+        return {false, kFileNotFound};
+    const QString hostFolder = QFileInfo(from).absolutePath();
+    // The target as the drive map finds it: a name differing only in case is
+    // the same file, as on the platform.
+    const QString existing = Drives::toHost(folderOf(source) + newName);
+    if (QFileInfo::exists(existing) && !sameFile(existing, from))
+        return {false, QStringLiteral("A duplicate file name exists, or the file cannot be found.")};
+    if (!QDir().rename(from, hostFolder + QLatin1Char('/') + newName))
+        return {false, QStringLiteral("Access is denied.")};
+    return {true, QStringLiteral("renamed")};
+}
+
+Outcome deleteFiles(const QString& pattern) {
+    const QStringList files = matchingFiles(pattern);
+    if (files.isEmpty())
+        return {false, QStringLiteral("Could Not Find %1").arg(pattern)};
+    int deleted = 0;
+    for (const QString& file : files) {
+        if (!QFileInfo(file).isWritable() || !QFile::remove(file))
+            return {false, QStringLiteral("%1\\%2 - Access is denied.").arg(folderOf(pattern).chopped(1), QFileInfo(file).fileName())};
+        ++deleted;
+    }
+    return {true, QStringLiteral("%1 file(s) deleted.").arg(deleted)};
+}
+
+}  // namespace FileCommands

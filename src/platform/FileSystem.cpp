@@ -1,0 +1,273 @@
+#include "platform/FileSystem.h"
+
+#include "platform/Drives.h"
+#include "platform/FileSystemInternal.h"
+#include "platform/RuntimeError.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QSaveFile>
+#include <QSet>
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+#include <vector>
+
+namespace FileSystem {
+
+using namespace internal;
+
+namespace {
+
+bool isDriveRoot(const QString& path) {
+    QString rest = path;
+    while (rest.endsWith(QLatin1Char('\\')) || rest.endsWith(QLatin1Char('/')))
+        rest.chop(1);
+    return rest.size() == 2 && rest.at(1) == QLatin1Char(':');
+}
+
+bool endsWithSeparator(const QString& path) {
+    return path.endsWith(QLatin1Char('\\')) || path.endsWith(QLatin1Char('/'));
+}
+
+// Host names that the Windows side cannot hold are left out of listings;
+// each is reported once per run so that a user can see why a file is missing.
+void reportPassedOver(const QByteArray& hostFolder, const char* name) {
+    static QMutex mutex;
+    static QSet<QByteArray> reported;
+    const QByteArray path = hostFolder + '/' + name;
+    QMutexLocker lock(&mutex);
+    if (reported.contains(path))
+        return;
+    reported.insert(path);
+    std::fprintf(stderr, "orvalle: passing over %s: the name cannot be a Windows name\n", path.constData());
+}
+
+QList<Entry> listHost(const QString& hostFolder, const QString& pattern, int filter) {
+    QList<Entry> entries;
+    if (hostFolder.isEmpty())
+        return entries;
+    const QByteArray folder = encode(hostFolder);
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir)
+        return entries;
+    const int fd = ::dirfd(dir);
+    const Pattern matcher(pattern);
+    const int leftOut = (Hidden | System | Directory) & ~filter;
+    struct Keyed {
+        QString key;
+        Entry entry;
+    };
+    std::vector<Keyed> found;
+    while (const dirent* d = ::readdir(dir)) {
+        const char* raw = d->d_name;
+        if (raw[0] == '.' && (raw[1] == '\0' || (raw[1] == '.' && raw[2] == '\0')))
+            continue;
+        const QString name = QFile::decodeName(raw);
+        if (!Drives::isWindowsName(name) || QFile::encodeName(name) != raw) {
+            reportPassedOver(folder, raw);
+            continue;
+        }
+        if (!matcher.matches(name))
+            continue;
+        struct stat st;
+        if (::fstatat(fd, raw, &st, 0) != 0)
+            continue;  // gone meanwhile, or a link to nothing
+        const int attributes = attributesOf(st, name);
+        if (attributes & leftOut)
+            continue;
+        const qint64 size = (attributes & Directory) ? 0 : qint64(st.st_size);
+        found.push_back({name.toCaseFolded(), Entry{name, attributes, size}});
+    }
+    ::closedir(dir);
+    std::sort(found.begin(), found.end(), [](const Keyed& a, const Keyed& b) {
+        if (a.key != b.key)
+            return a.key < b.key;
+        return a.entry.name < b.entry.name;
+    });
+    entries.reserve(qsizetype(found.size()));
+    for (Keyed& k : found)
+        entries.append(std::move(k.entry));
+    return entries;
+}
+
+// stat of an existing file or folder, 53 when missing.
+struct stat statExisting(const QString& host) {
+    struct stat st;
+    if (!statHost(host, &st))
+        raise(ErrorNumber::FileNotFound);
+    return st;
+}
+
+void removeHostFile(const QString& host) {
+    struct stat st;
+    if (statHost(host, &st) && !writableByUser(st))
+        raise(ErrorNumber::PathFileAccessError);
+    if (::unlink(encode(host).constData()) != 0) {
+        const int error = errno;
+        raise(error == ENOENT ? ErrorNumber::FileNotFound
+                              : numberForErrno(error, ErrorNumber::PathFileAccessError));
+    }
+}
+
+}  // namespace
+
+QString hostPath(const QString& path) {
+    const QString host = Drives::toHost(path);
+    if (host.isEmpty())
+        raise(ErrorNumber::PathNotFound);
+    return host;
+}
+
+int GetAttr(const QString& path) {
+    if (path.trimmed().isEmpty())
+        raise(ErrorNumber::FileNotFound);
+    const QString host = hostPath(path);
+    const struct stat st = statExisting(host);
+    if (endsWithSeparator(path) && !S_ISDIR(st.st_mode))
+        raise(ErrorNumber::FileNotFound);
+    return attributesOf(st, isDriveRoot(path) ? QString() : QFileInfo(host).fileName());
+}
+
+QList<Entry> listFolder(const QString& folder, const QString& pattern, int filter) {
+    const QString host = Drives::toHost(folder);
+    return listHost(host, pattern.isEmpty() ? QStringLiteral("*") : pattern, filter);
+}
+
+QList<Entry> list(const QString& pathPattern, int filter) {
+    const Split parts = split(pathPattern);
+    return listFolder(parts.folder, parts.name, filter);
+}
+
+QStringList Dir(const QString& pathPattern, int filter) {
+    QStringList names;
+    const QList<Entry> entries = list(pathPattern, filter);
+    names.reserve(entries.size());
+    for (const Entry& e : entries)
+        names.append(e.name);
+    return names;
+}
+
+void MkDir(const QString& path) {
+    const QString host = newEntryHostPath(path);
+    struct stat st;
+    if (::lstat(encode(host).constData(), &st) == 0)
+        raise(ErrorNumber::PathFileAccessError);
+    if (::mkdir(encode(host).constData(), 0777) != 0)
+        raise(numberForErrno(errno, ErrorNumber::PathFileAccessError));
+}
+
+void RmDir(const QString& path) {
+    const QString host = hostPath(path);
+    struct stat st;
+    if (!statHost(host, &st))
+        raise(ErrorNumber::PathNotFound);
+    if (!S_ISDIR(st.st_mode) || !writableByUser(st))
+        raise(ErrorNumber::PathFileAccessError);
+    if (::rmdir(encode(host).constData()) != 0)
+        raise(numberForErrno(errno, ErrorNumber::PathFileAccessError));
+}
+
+void Kill(const QString& pathPattern) {
+    const Split parts = split(pathPattern);
+    if (parts.name.isEmpty())
+        raise(ErrorNumber::FileNotFound);
+    const QString folderHost = hostPath(parts.folder);
+    struct stat st;
+    if (!statHost(folderHost, &st) || !S_ISDIR(st.st_mode))
+        raise(ErrorNumber::PathNotFound);
+    if (!hasWildcards(parts.name)) {
+        const QString host = hostPath(pathPattern);
+        if (!statHost(host, &st) || S_ISDIR(st.st_mode))
+            raise(ErrorNumber::FileNotFound);
+        removeHostFile(host);
+        return;
+    }
+    const QList<Entry> matches = listHost(folderHost, parts.name, Normal);
+    if (matches.isEmpty())
+        raise(ErrorNumber::FileNotFound);
+    for (const Entry& e : matches)
+        removeHostFile(folderHost + QLatin1Char('/') + e.name);
+}
+
+void SetAttr(const QString& path, int attributes) {
+    const QString host = hostPath(path);
+    const struct stat st = statExisting(host);
+    mode_t mode = st.st_mode & 07777;
+    if (attributes & ReadOnly)
+        mode &= ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH);
+    else
+        mode |= S_IWUSR;
+    if (::chmod(encode(host).constData(), mode) != 0)
+        raise(numberForErrno(errno, ErrorNumber::PathFileAccessError));
+}
+
+qint64 FileLen(const QString& path) {
+    const struct stat st = statExisting(hostPath(path));
+    return S_ISDIR(st.st_mode) ? 0 : qint64(st.st_size);
+}
+
+void FileCopy(const QString& source, const QString& destination) {
+    const QString sourceHost = hostPath(source);
+    const struct stat from = statExisting(sourceHost);
+    if (S_ISDIR(from.st_mode))
+        raise(ErrorNumber::PathFileAccessError);
+    const QString targetHost = newEntryHostPath(destination);
+    struct stat to;
+    if (statHost(targetHost, &to)) {
+        if (to.st_dev == from.st_dev && to.st_ino == from.st_ino)
+            raise(ErrorNumber::PermissionDenied);  // a file cannot be copied onto itself
+        if (S_ISDIR(to.st_mode) || !writableByUser(to))
+            raise(ErrorNumber::PathFileAccessError);
+    }
+    QFile in(sourceHost);
+    if (!in.open(QIODevice::ReadOnly))
+        raise(ErrorNumber::PermissionDenied);
+    // Written beside the target and renamed over it when complete.
+    QSaveFile out(targetHost);
+    if (!out.open(QIODevice::WriteOnly))
+        raise(ErrorNumber::PathFileAccessError);
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = in.read(buffer.data(), buffer.size());
+        if (n < 0)
+            raise(ErrorNumber::PathFileAccessError);
+        if (n == 0)
+            break;
+        if (out.write(buffer.constData(), n) != n)
+            raise(out.error() == QFileDevice::ResourceError ? ErrorNumber::DiskFull
+                                                            : ErrorNumber::PathFileAccessError);
+    }
+    if (!out.commit())
+        raise(ErrorNumber::PathFileAccessError);
+    // The copy keeps the original's read-only state, as on the platform.
+    ::chmod(encode(targetHost).constData(), from.st_mode & 0777);
+}
+
+void Name(const QString& oldPath, const QString& newPath) {
+    const QString oldHost = hostPath(oldPath);
+    struct stat from;
+    if (::lstat(encode(oldHost).constData(), &from) != 0)
+        raise(ErrorNumber::FileNotFound);
+    const QString newName = split(newPath).name;
+    if (newName.isEmpty())
+        raise(ErrorNumber::PathFileAccessError);
+    QString targetHost = newEntryHostPath(newPath);
+    struct stat to;
+    if (::lstat(encode(targetHost).constData(), &to) == 0) {
+        if (to.st_dev != from.st_dev || to.st_ino != from.st_ino)
+            raise(FileAlreadyExists);
+        // The same file under another case: rename to the spelling asked for.
+        targetHost = QFileInfo(targetHost).absolutePath() + QLatin1Char('/') + newName;
+        if (targetHost == oldHost)
+            return;
+    }
+    if (::rename(encode(oldHost).constData(), encode(targetHost).constData()) != 0)
+        raise(numberForErrno(errno, ErrorNumber::PathFileAccessError));
+}
+
+}  // namespace FileSystem

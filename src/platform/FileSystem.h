@@ -1,0 +1,84 @@
+#pragma once
+
+#include "platform/FileSystemPattern.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The platform's file functions over the drive map. Every path is a Windows
+// path ("D:\Atari\Games\x.atr"); Drives::toHost finds the host file.
+// Failures raise RuntimeError with the platform's numbers: 52 a new name that
+// Windows cannot hold, 53 file not found, 58 file already exists, 61 disk full, 70 permission denied (file busy),
+// 75 path/file access error (read-only, not allowed), 76 path not found,
+// 5 invalid call.
+namespace FileSystem {
+
+// Attribute values as the platform gives them. Host files have no archive,
+// system or hidden flag of their own: Directory for folders, ReadOnly when
+// the user may not write it, Hidden when the name begins with ".", System
+// for anything that is neither a plain file nor a folder (devices, pipes,
+// sockets), so that normal listings leave those out.
+enum Attribute : int {
+    Normal = 0,
+    ReadOnly = 1,
+    Hidden = 2,
+    System = 4,
+    Volume = 8,
+    Directory = 16,
+    Archive = 32,
+};
+
+// Attributes of a file or folder; 53 when it does not exist.
+int GetAttr(const QString& path);
+
+// One entry of a folder listing, with what a scanner needs so that it does
+// not have to ask again.
+struct Entry {
+    QString name;
+    int attributes = Normal;
+    qint64 size = 0;  // 0 for folders
+    bool isFolder() const { return attributes & Directory; }
+};
+
+// The entries of one folder whose names match a pattern, in case-insensitive
+// name order. pathPattern is a folder and a pattern ("D:\Atari\Games\*.atr");
+// a path that ends in "\" lists everything in it. filter works as the
+// platform's listing: plain files (read-only ones too) always, folders,
+// hidden and system entries only when their bits are in filter (a hidden
+// folder needs Hidden + Directory). "." and ".." are never listed. Host names
+// that cannot be Windows names are passed over with one line on stderr.
+// A folder that does not exist or cannot be read gives an empty list.
+QList<Entry> list(const QString& pathPattern, int filter = Normal);
+// The same for a folder (with or without its final "\") and a pattern.
+QList<Entry> listFolder(const QString& folder, const QString& pattern, int filter = Normal);
+// Names only, in the same order.
+QStringList Dir(const QString& pathPattern, int filter = Normal);
+
+// Makes a folder: 75 when something of that name exists, 76 when the folder
+// above it does not.
+void MkDir(const QString& path);
+// Removes an empty folder: 76 when missing, 75 when not empty or read-only.
+void RmDir(const QString& path);
+// Deletes a file, or every plain file that matches a pattern: 53 when nothing
+// matches (or the path is a folder), 76 when the folder is missing, 75 for a
+// read-only file (the files before it in the listing are gone by then).
+void Kill(const QString& pathPattern);
+// ReadOnly in attributes takes the write permission away; without it the
+// owner gets write permission back. Other bits are ignored. 53 when missing.
+void SetAttr(const QString& path, int attributes);
+// Length in bytes of a file; 0 for a folder; 53 when missing.
+qint64 FileLen(const QString& path);
+// Copies a file, replacing an existing destination file unless that is
+// read-only (75). The copy appears whole or not at all.
+void FileCopy(const QString& source, const QString& destination);
+// Renames or moves a file or folder: 53 when the source is missing, 58 when
+// the new name exists already (a change of case alone is allowed), 76 when
+// the new name's folder is missing.
+void Name(const QString& oldPath, const QString& newPath);
+
+// The host path of a Windows path (Drives::toHost); 76 for a drive that is
+// not mapped.
+QString hostPath(const QString& path);
+
+}  // namespace FileSystem

@@ -1,0 +1,135 @@
+#include "platform/FileSystemInternal.h"
+
+#include "platform/Drives.h"
+#include "platform/FileSystem.h"
+#include "platform/RuntimeError.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <cerrno>
+#include <unistd.h>
+#include <vector>
+
+namespace FileSystem {
+namespace internal {
+
+void raise(int number) {
+    QString text;
+    switch (number) {
+        case ErrorNumber::InvalidProcedureCall:
+            text = QStringLiteral("Invalid procedure call or argument");
+            break;
+        case BadFileName:
+            text = QStringLiteral("Bad file name or number");
+            break;
+        case ErrorNumber::FileNotFound:
+            text = QStringLiteral("File not found");
+            break;
+        case FileAlreadyExists:
+            text = QStringLiteral("File already exists");
+            break;
+        case ErrorNumber::DiskFull:
+            text = QStringLiteral("Disk full");
+            break;
+        case ErrorNumber::PermissionDenied:
+            text = QStringLiteral("Permission denied");
+            break;
+        case ErrorNumber::PathNotFound:
+            text = QStringLiteral("Path not found");
+            break;
+        default:
+            number = ErrorNumber::PathFileAccessError;
+            text = QStringLiteral("Path/File access error");
+    }
+    throw RuntimeError(number, text);
+}
+
+int numberForErrno(int error, int otherwise) {
+    switch (error) {
+        case ENOENT:
+        case ENOTDIR:
+            return ErrorNumber::PathNotFound;
+        case EEXIST:
+        case ENOTEMPTY:
+        case EACCES:
+        case EPERM:
+        case EROFS:
+            return ErrorNumber::PathFileAccessError;
+        case EBUSY:
+        case ETXTBSY:
+            return ErrorNumber::PermissionDenied;
+        case ENOSPC:
+        case EDQUOT:
+            return ErrorNumber::DiskFull;
+        default:
+            return otherwise;
+    }
+}
+
+QByteArray encode(const QString& hostPath) { return QFile::encodeName(hostPath); }
+
+bool statHost(const QString& hostPath, struct stat* st) { return ::stat(encode(hostPath).constData(), st) == 0; }
+
+// Judged from the permission bits alone, so that a read-only file reads as
+// read-only to the super-user too (who may write anything).
+bool writableByUser(const struct stat& st) {
+    const uid_t user = ::geteuid();
+    if (user == 0)
+        return st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH);
+    if (st.st_uid == user)
+        return st.st_mode & S_IWUSR;
+    if (st.st_gid == ::getegid())
+        return st.st_mode & S_IWGRP;
+    // The process's groups do not change while it runs; ask once, not per file.
+    static const std::vector<gid_t> groups = [] {
+        std::vector<gid_t> list(size_t(std::max(0, ::getgroups(0, nullptr))));
+        const int count = list.empty() ? 0 : ::getgroups(int(list.size()), list.data());
+        list.resize(size_t(std::max(0, count)));
+        return list;
+    }();
+    if (std::find(groups.begin(), groups.end(), st.st_gid) != groups.end())
+        return st.st_mode & S_IWGRP;
+    return st.st_mode & S_IWOTH;
+}
+
+int attributesOf(const struct stat& st, const QString& name) {
+    int attributes = Normal;
+    if (S_ISDIR(st.st_mode))
+        attributes |= Directory;
+    else if (!S_ISREG(st.st_mode))
+        attributes |= System;
+    if (!writableByUser(st))
+        attributes |= ReadOnly;
+    if (name.startsWith(QLatin1Char('.')))
+        attributes |= Hidden;
+    return attributes;
+}
+
+Split split(const QString& path) {
+    qsizetype i = path.size() - 1;
+    while (i >= 0 && path.at(i) != QLatin1Char('\\') && path.at(i) != QLatin1Char('/'))
+        --i;
+    if (i < 0 && path.size() >= 2 && path.at(1) == QLatin1Char(':'))
+        i = 1;
+    return {path.left(i + 1), path.mid(i + 1)};
+}
+
+QString newEntryHostPath(const QString& path) {
+    QString trimmed = path;
+    while (trimmed.size() > 3 && (trimmed.endsWith(QLatin1Char('\\')) || trimmed.endsWith(QLatin1Char('/'))))
+        trimmed.chop(1);
+    const Split parts = split(trimmed);
+    if (!Drives::isWindowsName(parts.name) || parts.name == QStringLiteral(".") ||
+        parts.name == QStringLiteral(".."))
+        raise(BadFileName);
+    const QString host = hostPath(trimmed);
+    struct stat st;
+    if (!statHost(QFileInfo(host).absolutePath(), &st) || !S_ISDIR(st.st_mode))
+        raise(ErrorNumber::PathNotFound);
+    return host;
+}
+
+}  // namespace internal
+
+}  // namespace FileSystem

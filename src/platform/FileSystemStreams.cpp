@@ -1,0 +1,93 @@
+#include "platform/FileSystemStreams.h"
+
+#include "platform/FileSystem.h"
+#include "platform/FileSystemInternal.h"
+#include "platform/RuntimeError.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <cstdio>
+#include <exception>
+
+namespace FileSystem {
+
+using namespace internal;
+
+TextFileWriter::TextFileWriter(const QString& path) : exceptionsAtOpen_(std::uncaught_exceptions()) {
+    const QString host = newEntryHostPath(path);
+    struct stat st;
+    if (statHost(host, &st) && (S_ISDIR(st.st_mode) || !writableByUser(st)))
+        raise(ErrorNumber::PathFileAccessError);
+    file_ = std::make_unique<QSaveFile>(host);
+    if (!file_->open(QIODevice::WriteOnly))
+        raise(ErrorNumber::PathFileAccessError);
+}
+
+TextFileWriter::~TextFileWriter() {
+    if (!file_)
+        return;
+    if (std::uncaught_exceptions() > exceptionsAtOpen_) {
+        file_->cancelWriting();
+        return;
+    }
+    if (!file_->commit())
+        std::fprintf(stderr, "orvalle: could not write %s\n", qPrintable(file_->fileName()));
+}
+
+void TextFileWriter::printLine(const QString& text) {
+    if (!file_)
+        raise(ErrorNumber::InvalidProcedureCall);
+    const QByteArray bytes = text.toUtf8() + "\r\n";
+    if (file_->write(bytes) != bytes.size())
+        raise(file_->error() == QFileDevice::ResourceError ? ErrorNumber::DiskFull
+                                                           : ErrorNumber::PathFileAccessError);
+}
+
+void TextFileWriter::close() {
+    if (!file_)
+        return;
+    const std::unique_ptr<QSaveFile> file = std::move(file_);
+    if (!file->commit())
+        raise(file->error() == QFileDevice::ResourceError ? ErrorNumber::DiskFull
+                                                          : ErrorNumber::PathFileAccessError);
+}
+
+BinaryFileReader::BinaryFileReader(const QString& path) {
+    const QString host = hostPath(path);
+    struct stat st;
+    if (!statHost(host, &st))
+        raise(ErrorNumber::FileNotFound);
+    if (!S_ISREG(st.st_mode))
+        raise(ErrorNumber::PathFileAccessError);
+    file_ = std::make_unique<QFile>(host);
+    if (!file_->open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        file_.reset();
+        raise(ErrorNumber::PathFileAccessError);
+    }
+    length_ = file_->size();
+}
+
+BinaryFileReader::~BinaryFileReader() = default;
+
+qint64 BinaryFileReader::length() const { return length_; }
+
+qint64 BinaryFileReader::read(char* data, qint64 size) {
+    if (!file_)
+        raise(ErrorNumber::PathFileAccessError);
+    qint64 total = 0;
+    while (total < size) {
+        const qint64 n = file_->read(data + total, size - total);
+        if (n < 0)
+            raise(ErrorNumber::PathFileAccessError);
+        if (n == 0)
+            break;
+        total += n;
+    }
+    return total;
+}
+
+bool BinaryFileReader::isOpen() const { return file_ != nullptr; }
+
+void BinaryFileReader::close() { file_.reset(); }
+
+}  // namespace FileSystem

@@ -1,0 +1,345 @@
+#include "platform/Registry.h"
+
+#include "platform/Settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QList>
+#include <QMutex>
+#include <QSet>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <optional>
+#include <unistd.h>
+
+namespace {
+
+const QByteArray Header = "REGEDIT4";
+const QByteArray Eol = "\r\n";
+
+// One [key] section of the file: its header line and its value lines (a
+// value continued over several lines is one entry; lines we do not know
+// are kept as they stand).
+struct Section {
+    QString path;  // empty for a header that names no key ([-key] deletions)
+    QByteArray header;
+    QList<QByteArray> entries;
+};
+
+struct RegFile {
+    QList<QByteArray> prologue;  // "REGEDIT4" and anything before the first key
+    QList<Section> sections;
+};
+
+struct OpenKey {
+    HKEY root = 0;
+    QString path;  // full path, root name included
+};
+
+struct State {
+    QMutex mutex;
+    QHash<HKEY, OpenKey> open;
+    HKEY next = 0x100;
+    QSet<QString> reported;
+};
+
+State& state() {
+    static State s;
+    return s;
+}
+
+QString rootName(HKEY root) {
+    switch (root) {
+        case HKEY_CLASSES_ROOT: return QStringLiteral("HKEY_CLASSES_ROOT");
+        case HKEY_CURRENT_USER: return QStringLiteral("HKEY_CURRENT_USER");
+        case HKEY_LOCAL_MACHINE: return QStringLiteral("HKEY_LOCAL_MACHINE");
+        case HKEY_USERS: return QStringLiteral("HKEY_USERS");
+        default: return QString();
+    }
+}
+
+// The name of a value line: empty for "@=", nothing for a line that is no value.
+std::optional<QString> entryName(const QByteArray& entry) {
+    if (entry.startsWith("@="))
+        return QString();
+    if (!entry.startsWith('"'))
+        return std::nullopt;
+    QByteArray name;
+    for (qsizetype i = 1; i < entry.size(); ++i) {
+        const char c = entry.at(i);
+        if (c == '\\' && i + 1 < entry.size()) {
+            name.append(entry.at(++i));
+        } else if (c == '"') {
+            if (i + 1 < entry.size() && entry.at(i + 1) == '=')
+                return QString::fromLatin1(name);
+            return std::nullopt;
+        } else {
+            name.append(c);
+        }
+    }
+    return std::nullopt;
+}
+
+QByteArray escaped(const QByteArray& text) {
+    QByteArray out;
+    out.reserve(text.size() + 2);
+    for (const char c : text) {
+        if (c == '\\' || c == '"')
+            out.append('\\');
+        out.append(c);
+    }
+    return out;
+}
+
+QByteArray hexBytes(const QByteArray& bytes) {
+    QByteArray out;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (i)
+            out.append(',');
+        out.append(QByteArray::number(static_cast<uchar>(bytes.at(i)), 16).rightJustified(2, '0'));
+    }
+    return out;
+}
+
+void report(const QString& file, const QString& reason) {
+    State& s = state();
+    if (s.reported.contains(file))
+        return;
+    s.reported.insert(file);
+    std::fprintf(stderr, "orvalle: registry file %s: %s; registry values are not saved\n",
+                 qPrintable(QDir::toNativeSeparators(file)), qPrintable(reason));
+    std::fflush(stderr);
+}
+
+qint32 errnoCode(int error) {
+    return (error == EACCES || error == EPERM || error == EROFS) ? ERROR_ACCESS_DENIED
+                                                                  : ERROR_REGISTRY_IO_FAILED;
+}
+
+qint32 load(const QString& file, RegFile* out) {
+    QFile f(file);
+    if (!f.exists())
+        return ERROR_SUCCESS;
+    if (!f.open(QIODevice::ReadOnly)) {
+        report(file, f.errorString());
+        return f.error() == QFileDevice::PermissionsError ? ERROR_ACCESS_DENIED : ERROR_REGISTRY_IO_FAILED;
+    }
+    const QByteArray bytes = f.readAll();
+    QList<QByteArray> lines = bytes.split('\n');
+    for (QByteArray& line : lines)
+        if (line.endsWith('\r'))
+            line.chop(1);
+    bool seenHeader = false;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QByteArray line = lines.at(i);
+        // A value may go on over several lines, each but the last ending in "\".
+        while (line.endsWith('\\') && !line.startsWith('[') && i + 1 < lines.size())
+            line += Eol + lines.at(++i);
+        if (line.trimmed().isEmpty())
+            continue;
+        if (!seenHeader) {
+            if (line.trimmed() != Header) {
+                report(file, QStringLiteral("not a REGEDIT4 file, left as it is"));
+                return ERROR_BADDB;
+            }
+            seenHeader = true;
+            out->prologue.append(line);
+        } else if (line.startsWith('[') && line.trimmed().endsWith(']')) {
+            const QByteArray inner = line.trimmed().mid(1).chopped(1);
+            const QString path = inner.startsWith('-') ? QString() : QString::fromLatin1(inner);
+            out->sections.append({path, line, {}});
+        } else if (out->sections.isEmpty()) {
+            out->prologue.append(line);
+        } else {
+            out->sections.last().entries.append(line);
+        }
+    }
+    return ERROR_SUCCESS;
+}
+
+QByteArray serialise(const RegFile& reg) {
+    QByteArray out;
+    for (const QByteArray& line : reg.prologue)
+        out += line + Eol;
+    if (reg.prologue.isEmpty())
+        out += Header + Eol;
+    for (const Section& section : reg.sections) {
+        out += Eol + section.header + Eol;
+        for (const QByteArray& entry : section.entries)
+            out += entry + Eol;
+    }
+    return out + Eol;
+}
+
+// Temporary file in the same folder, synced, then renamed over the old file.
+qint32 save(const QString& file, const RegFile& reg) {
+    const QByteArray bytes = serialise(reg);
+    const QString folder = QFileInfo(file).absolutePath();
+    QDir().mkpath(folder);
+    const QByteArray target = QFile::encodeName(file);
+    const QByteArray temp = target + '.' + QByteArray::number(::getpid()) + ".tmp";
+    int error = 0;
+    const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        error = errno;
+    } else {
+        qsizetype done = 0;
+        while (done < bytes.size() && !error) {
+            const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+            if (n < 0 && errno != EINTR)
+                error = errno;
+            else if (n > 0)
+                done += n;
+        }
+        if (!error && ::fsync(fd) != 0)
+            error = errno;
+        if (::close(fd) != 0 && !error)
+            error = errno;
+        if (!error && ::rename(temp.constData(), target.constData()) != 0)
+            error = errno;
+        if (error)
+            ::unlink(temp.constData());
+    }
+    if (error) {
+        report(file, QString::fromLocal8Bit(std::strerror(error)));
+        return errnoCode(error);
+    }
+    // The rename itself reaches the disk with the folder.
+    const int dirFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+    state().reported.remove(file);
+    return ERROR_SUCCESS;
+}
+
+bool keyExists(const RegFile& reg, const QString& path) {
+    if (!path.contains(QLatin1Char('\\')))
+        return true;  // a root key
+    const QString below = path + QLatin1Char('\\');
+    for (const Section& section : reg.sections)
+        if (section.path.compare(path, Qt::CaseInsensitive) == 0 ||
+            section.path.startsWith(below, Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+Section& sectionOf(RegFile& reg, const QString& path) {
+    for (Section& section : reg.sections)
+        if (section.path.compare(path, Qt::CaseInsensitive) == 0)
+            return section;
+    reg.sections.append({path, '[' + path.toLatin1() + ']', {}});
+    return reg.sections.last();
+}
+
+}  // namespace
+
+namespace Registry {
+
+QString filePath(HKEY root) {
+    const QString name = rootName(root);
+    if (name.isEmpty())
+        return QString();
+    return Settings::folder() + QStringLiteral("/registry/") + name + QStringLiteral(".reg");
+}
+
+}  // namespace Registry
+
+qint32 RegCreateKeyA(HKEY hKey, const QString& lpSubKey, HKEY* phkResult) {
+    State& s = state();
+    QMutexLocker lock(&s.mutex);
+    if (phkResult)
+        *phkResult = 0;
+    else
+        return ERROR_INVALID_PARAMETER;
+    OpenKey key;
+    if (!rootName(hKey).isEmpty()) {
+        key = {hKey, rootName(hKey)};
+    } else if (s.open.contains(hKey)) {
+        key = s.open.value(hKey);
+    } else {
+        return ERROR_INVALID_HANDLE;
+    }
+    if (!lpSubKey.isEmpty())
+        key.path += QLatin1Char('\\') + lpSubKey;
+
+    const QString file = Registry::filePath(key.root);
+    RegFile reg;
+    if (const qint32 rc = load(file, &reg); rc != ERROR_SUCCESS)
+        return rc;
+    if (!keyExists(reg, key.path)) {
+        sectionOf(reg, key.path);
+        if (const qint32 rc = save(file, reg); rc != ERROR_SUCCESS)
+            return rc;
+    }
+    const HKEY handle = s.next++;
+    s.open.insert(handle, key);
+    *phkResult = handle;
+    return ERROR_SUCCESS;
+}
+
+qint32 RegSetValueExA(HKEY hKey, const QString& lpValueName, quint32 /*Reserved*/, quint32 dwType,
+                      const QByteArray& lpData, quint32 cbData) {
+    State& s = state();
+    QMutexLocker lock(&s.mutex);
+    if (!s.open.contains(hKey))
+        return ERROR_INVALID_HANDLE;
+    // A line break would end the line and let the rest read as another value.
+    if (lpValueName.contains(QLatin1Char('\n')) || lpValueName.contains(QLatin1Char('\r')) ||
+        cbData > static_cast<quint32>(lpData.size()))
+        return ERROR_INVALID_PARAMETER;
+
+    const QByteArray name = lpValueName.toLatin1();
+    const QString storedName = QString::fromLatin1(name);
+    QByteArray entry = name.isEmpty() ? QByteArray("@=") : '"' + escaped(name) + "\"=";
+    if (dwType == REG_DWORD) {
+        if (cbData != 4)
+            return ERROR_INVALID_PARAMETER;
+        quint32 value = 0;
+        std::memcpy(&value, lpData.constData(), 4);
+        entry += "dword:" + QByteArray::number(value, 16).rightJustified(8, '0');
+    } else if (dwType == REG_SZ) {
+        QByteArray text = lpData.left(cbData);
+        if (const qsizetype nul = text.indexOf('\0'); nul >= 0)
+            text.truncate(nul);
+        if (text.contains('\n') || text.contains('\r'))
+            entry += "hex(1):" + hexBytes(text + '\0');  // the quoted form cannot hold a line break
+        else
+            entry += '"' + escaped(text) + '"';
+    } else {
+        return ERROR_INVALID_PARAMETER;
+    }
+
+    const OpenKey key = s.open.value(hKey);
+    const QString file = Registry::filePath(key.root);
+    RegFile reg;
+    if (const qint32 rc = load(file, &reg); rc != ERROR_SUCCESS)
+        return rc;
+    Section& section = sectionOf(reg, key.path);
+    bool replaced = false;
+    for (QByteArray& line : section.entries) {
+        const std::optional<QString> existing = entryName(line);
+        if (existing && existing->compare(storedName, Qt::CaseInsensitive) == 0) {
+            line = entry;
+            replaced = true;
+            break;
+        }
+    }
+    if (!replaced)
+        section.entries.append(entry);
+    return save(file, reg);
+}
+
+qint32 RegCloseKey(HKEY hKey) {
+    State& s = state();
+    QMutexLocker lock(&s.mutex);
+    if (!rootName(hKey).isEmpty())
+        return ERROR_SUCCESS;
+    return s.open.remove(hKey) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+}

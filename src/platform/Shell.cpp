@@ -1,0 +1,246 @@
+#include "platform/Shell.h"
+
+#include "platform/Drives.h"
+#include "platform/RuntimeError.h"
+#include "platform/Settings.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+namespace ShellCommand {
+namespace {
+
+bool isBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
+bool isSeparator(QChar c) { return c == QLatin1Char('\\') || c == QLatin1Char('/'); }
+
+bool hasDrive(const QString& path) {
+    return path.size() >= 2 && path.at(0).isLetter() && path.at(0).unicode() < 128 && path.at(1) == QLatin1Char(':');
+}
+
+bool isFullWindowsPath(const QString& text) { return hasDrive(text) && text.size() >= 3 && text.at(2) == QLatin1Char('\\'); }
+
+QString fileNameOf(const QString& path) {
+    qsizetype cut = -1;
+    for (qsizetype i = 0; i < path.size(); ++i)
+        if (isSeparator(path.at(i)) || path.at(i) == QLatin1Char(':'))
+            cut = i;
+    return path.mid(cut + 1);
+}
+
+QString withoutExe(const QString& name) {
+    return name.endsWith(QStringLiteral(".exe"), Qt::CaseInsensitive) ? name.chopped(4) : name;
+}
+
+bool isHostProgram(const QString& hostPath) {
+    const QFileInfo info(hostPath);
+    return !hostPath.isEmpty() && info.isFile() && info.isExecutable();
+}
+
+// Only names the platform would run count as programs: no extension, or .exe
+// or .com. Anything else is a document, even when the host marks it
+// executable (every file on a FAT mount is), so a disk image is never run.
+bool hasProgramExtension(const QString& name) {
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return true;
+    const QString extension = name.mid(dot + 1);
+    return extension.compare(QStringLiteral("exe"), Qt::CaseInsensitive) == 0 ||
+           extension.compare(QStringLiteral("com"), Qt::CaseInsensitive) == 0;
+}
+
+// [Programs]: by the text as written first, then by its file name.
+QStringList mappedProgram(const QString& windowsProgram) {
+    const auto programs = Settings::ini().entries(QStringLiteral("Programs"));
+    for (const auto& [key, value] : programs)
+        if (key.compare(windowsProgram, Qt::CaseInsensitive) == 0)
+            return splitArguments(value);
+    const QString name = withoutExe(fileNameOf(windowsProgram));
+    if (name.isEmpty())
+        return {};
+    for (const auto& [key, value] : programs)
+        if (withoutExe(key).compare(name, Qt::CaseInsensitive) == 0)
+            return splitArguments(value);
+    return {};
+}
+
+}  // namespace
+
+QStringList splitArguments(const QString& text) {
+    QStringList out;
+    QString current;
+    bool inQuotes = false;
+    bool inArgument = false;
+    for (QChar c : text) {
+        if (c == QLatin1Char('"')) {
+            inQuotes = !inQuotes;
+            inArgument = true;  // "" is an empty argument of its own
+        } else if (isBlank(c) && !inQuotes) {
+            if (inArgument)
+                out.append(current);
+            current.clear();
+            inArgument = false;
+        } else {
+            current += c;
+            inArgument = true;
+        }
+    }
+    if (inArgument)
+        out.append(current);
+    return out;
+}
+
+ProgramSplit splitProgram(const QString& commandLine, const std::function<bool(const QString&)>& isProgram) {
+    qsizetype start = 0;
+    while (start < commandLine.size() && isBlank(commandLine.at(start)))
+        ++start;
+    const QString line = commandLine.mid(start);
+    ProgramSplit split;
+    if (line.startsWith(QLatin1Char('"'))) {
+        const qsizetype close = line.indexOf(QLatin1Char('"'), 1);
+        split.program = close < 0 ? line.mid(1) : line.mid(1, close - 1);
+        split.arguments = close < 0 ? QString() : line.mid(close + 1);
+        split.found = isProgram(split.program);
+        return split;
+    }
+    // The platform's word-by-word search: up to the first blank, the second, ...
+    for (qsizetype end = 0; end <= line.size(); ++end) {
+        if (end < line.size() && !isBlank(line.at(end)))
+            continue;
+        const QString candidate = line.left(end);
+        if (candidate.contains(QLatin1Char('"')))
+            break;  // a quote cannot be part of a program path
+        if (!candidate.isEmpty() && !isBlank(candidate.back()) && isProgram(candidate)) {
+            split.program = candidate;
+            split.arguments = line.mid(end);
+            split.found = true;
+            return split;
+        }
+    }
+    qsizetype firstBlank = 0;
+    while (firstBlank < line.size() && !isBlank(line.at(firstBlank)))
+        ++firstBlank;
+    split.program = line.left(firstBlank);
+    split.arguments = line.mid(firstBlank);
+    return split;
+}
+
+QString absoluteWindowsPath(const QString& path, const QString& currentFolder) {
+    QString full;
+    if (hasDrive(path) && path.size() >= 3 && isSeparator(path.at(2)))
+        full = path;
+    else if (hasDrive(path))  // "X:rest": below X's folder when that is the current one
+        full = (hasDrive(currentFolder) && currentFolder.at(0).toUpper() == path.at(0).toUpper())
+                   ? currentFolder + QLatin1Char('\\') + path.mid(2)
+                   : path.left(2) + QLatin1Char('\\') + path.mid(2);
+    else if (!path.isEmpty() && isSeparator(path.at(0)))
+        full = currentFolder.left(2) + path;
+    else
+        full = currentFolder + QLatin1Char('\\') + path;
+    if (!hasDrive(full))
+        return path;
+
+    // Fold "." and "..", one backslash between parts, "X:\" for a root.
+    QStringList parts;
+    for (const QString& part : full.mid(2).split(QRegularExpression(QStringLiteral("[\\\\/]")), Qt::SkipEmptyParts)) {
+        if (part == QStringLiteral("."))
+            continue;
+        if (part == QStringLiteral("..")) {
+            if (!parts.isEmpty())
+                parts.removeLast();
+            continue;
+        }
+        parts.append(part);
+    }
+    return full.left(2).toUpper() + QLatin1Char('\\') + parts.join(QLatin1Char('\\'));
+}
+
+QString hostArgument(const QString& argument) {
+    if (isFullWindowsPath(argument)) {
+        const QString host = Drives::toHost(argument);
+        return host.isEmpty() ? argument : host;
+    }
+    const qsizetype eq = argument.indexOf(QLatin1Char('='));
+    if (eq >= 0 && isFullWindowsPath(argument.mid(eq + 1))) {
+        const QString host = Drives::toHost(argument.mid(eq + 1));
+        if (!host.isEmpty())
+            return argument.left(eq + 1) + host;
+    }
+    return argument;
+}
+
+QStringList resolveProgram(const QString& windowsProgram, const QString& currentFolder) {
+    const QString program = windowsProgram.trimmed();
+    if (program.isEmpty())
+        return {};
+    if (const QStringList mapped = mappedProgram(program); !mapped.isEmpty())
+        return mapped;
+    const QString host = Drives::toHost(currentFolder.isEmpty() ? program : absoluteWindowsPath(program, currentFolder));
+    if (program.endsWith(QStringLiteral(".bat"), Qt::CaseInsensitive))
+        return QFileInfo(host).isFile() ? QStringList{interpreterPath(), host} : QStringList{};
+    if (!hasProgramExtension(fileNameOf(program)))
+        return {};
+    if (isHostProgram(host))
+        return {host};
+    if (fileNameOf(program) == program) {
+        const QString onPath = QStandardPaths::findExecutable(program);
+        if (!onPath.isEmpty())
+            return {onPath};
+    }
+    return {};
+}
+
+QStringList hostCommand(const QString& commandLine, const QString& currentFolder) {
+    QStringList argv;
+    const ProgramSplit split = splitProgram(commandLine, [&](const QString& candidate) {
+        argv = resolveProgram(candidate, currentFolder);
+        return !argv.isEmpty();
+    });
+    if (!split.found)
+        throw RuntimeError(ErrorNumber::FileNotFound, QStringLiteral("File not found"));
+    for (const QString& argument : splitArguments(split.arguments))
+        argv.append(hostArgument(argument));
+    return argv;
+}
+
+QString interpreterPath() {
+    const QString fromEnvironment = qEnvironmentVariable("ORVALLE_CMD");
+    if (!fromEnvironment.isEmpty())
+        return fromEnvironment;
+    const QString configured = Settings::ini().value(QStringLiteral("Programs"), QStringLiteral("orvalle-cmd"));
+    if (!configured.isEmpty())
+        return configured;
+    if (QCoreApplication::instance()) {
+        const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/orvalle-cmd");
+        if (isHostProgram(beside))
+            return beside;
+    }
+    return QStringLiteral("orvalle-cmd");
+}
+
+qint64 startDetached(const QStringList& argv, int windowStyle, const QString& hostWorkingDirectory) {
+    if (argv.isEmpty())
+        throw RuntimeError(ErrorNumber::FileNotFound, QStringLiteral("File not found"));
+    QProcess process;
+    process.setProgram(argv.first());
+    process.setArguments(argv.mid(1));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ORVALLE_WINDOW_STYLE"), QString::number(windowStyle));
+    process.setProcessEnvironment(environment);
+    if (!hostWorkingDirectory.isEmpty())
+        process.setWorkingDirectory(hostWorkingDirectory);
+    qint64 pid = 0;
+    if (!process.startDetached(&pid))
+        throw RuntimeError(ErrorNumber::FileNotFound, QStringLiteral("File not found"));
+    return pid;
+}
+
+}  // namespace ShellCommand
+
+qint64 Shell(const QString& commandLine, int windowStyle) {
+    const QStringList argv = ShellCommand::hostCommand(commandLine, Drives::currentDirectory());
+    return ShellCommand::startDetached(argv, windowStyle);
+}

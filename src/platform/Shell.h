@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+// Starting programs from Windows-form command lines. Programs are found
+// through [Programs] of orvalle.ini, the drive map and the PATH; batch files
+// go to our own interpreter, orvalle-cmd. No shell is ever involved: the host
+// program gets an argument vector.
+
+// Window styles of a program start. On X11 they are only passed on as a hint
+// (ORVALLE_WINDOW_STYLE in the started program's environment).
+namespace WindowStyle {
+constexpr int Hide = 0;
+constexpr int MinimizedFocus = 2;
+constexpr int MinimizedNoFocus = 6;
+}  // namespace WindowStyle
+
+namespace ShellCommand {
+
+// Splits argument text the Windows way: blanks and tabs separate arguments,
+// double quotes group and are dropped, a quoted piece belongs to one argument
+// whatever it holds ("a;b & c" stays one). Backslashes are plain characters.
+QStringList splitArguments(const QString& text);
+
+// The program part of a command line and the text after it. A quoted program
+// is taken whole. Otherwise the text up to each blank in turn is offered to
+// isProgram, and the first it accepts is the program (so a blank in a folder
+// name works); when none is accepted, found is false and program holds the
+// first word.
+struct ProgramSplit {
+    QString program;
+    QString arguments;
+    bool found = false;
+};
+ProgramSplit splitProgram(const QString& commandLine, const std::function<bool(const QString&)>& isProgram);
+
+// A Windows path made absolute: "X:\..." stays, "X:rest" and "rest" are taken
+// below currentFolder (a Windows folder such as "D:\Atari"), "\rest" on the
+// drive of currentFolder.
+QString absoluteWindowsPath(const QString& path, const QString& currentFolder);
+
+// Host form of one argument: a full Windows path ("X:\...") becomes its host
+// path, also after the first "=" ("/convert=D:\x.jpg"); all else is unchanged.
+QString hostArgument(const QString& argument);
+
+// The host command (program and its fixed leading arguments) for a Windows
+// program name or path, or empty when there is none:
+// [Programs] by the text as written, then by its file name (".exe" optional);
+// a ".bat" file that exists goes to the interpreter; otherwise, for a name
+// without extension or with ".exe"/".com", an executable host file through
+// the drive map (relative to currentFolder), and for a bare name the PATH.
+// Documents (any other extension) are never programs.
+QStringList resolveProgram(const QString& windowsProgram, const QString& currentFolder);
+
+// Host argument vector of a whole command line; RuntimeError 53 "File not
+// found" when its program cannot be found.
+QStringList hostCommand(const QString& commandLine, const QString& currentFolder);
+
+// The interpreter for batch files: $ORVALLE_CMD, else [Programs] orvalle-cmd,
+// else orvalle-cmd next to the running executable, else on the PATH.
+QString interpreterPath();
+
+// Starts argv without waiting, in hostWorkingDirectory (the process's own
+// when empty); returns the process id. RuntimeError 53 when it cannot start.
+qint64 startDetached(const QStringList& argv, int windowStyle, const QString& hostWorkingDirectory = QString());
+
+}  // namespace ShellCommand
+
+// Starts the program of a Windows command line and never waits; returns its
+// task id (the process id). RuntimeError 53 "File not found" when the program
+// cannot be found or started.
+qint64 Shell(const QString& commandLine, int windowStyle = WindowStyle::MinimizedFocus);

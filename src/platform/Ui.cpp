@@ -1,0 +1,134 @@
+#include "platform/Ui.h"
+
+#include "platform/RuntimeError.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTime>
+#include <cstdio>
+#include <cstdlib>
+
+namespace Ui {
+namespace {
+
+class QtBackend final : public Backend {
+public:
+    int msgBox(const QString& prompt, int buttons, const QString& title) override {
+        QMessageBox box(QApplication::activeWindow());
+        box.setWindowTitle(title);
+        box.setText(prompt);
+        const int icon = buttons & 0x70;
+        box.setIcon(icon == Critical      ? QMessageBox::Critical
+                    : icon == Question    ? QMessageBox::Question
+                    : icon == Exclamation ? QMessageBox::Warning
+                    : icon == Information ? QMessageBox::Information
+                                          : QMessageBox::NoIcon);
+        switch (buttons & 0x0f) {
+            case YesNo:
+                box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+                break;
+            case OkCancel:
+                box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+                break;
+            default:
+                box.setStandardButtons(QMessageBox::Ok);
+        }
+        switch (box.exec()) {
+            case QMessageBox::Yes:
+                return Yes;
+            case QMessageBox::No:
+                return No;
+            case QMessageBox::Cancel:
+                return Cancel;
+            default:
+                return Ok;
+        }
+    }
+
+    QString inputBox(const QString& prompt, const QString& title, const QString& defaultText) override {
+        bool ok = false;
+        const QString text = QInputDialog::getText(QApplication::activeWindow(), title, prompt, QLineEdit::Normal,
+                                                   defaultText, &ok);
+        return ok ? text : QString();
+    }
+
+    [[noreturn]] void endProgram() override {
+        // Ends at once, like the platform's End: nothing is pending (every
+        // catalogue operation closes its connection before it returns).
+        std::fflush(nullptr);
+        std::_Exit(0);
+    }
+
+    void beep() override { QApplication::beep(); }
+};
+
+QtBackend qtBackend;
+Backend* current = &qtBackend;
+
+QString titleOrProgram(const QString& title) { return title.isEmpty() ? ProgramTitle : title; }
+
+}  // namespace
+
+int msgBox(const QString& prompt, int buttons, const QString& title) {
+    return current->msgBox(prompt, buttons, titleOrProgram(title));
+}
+
+QString inputBox(const QString& prompt, const QString& title, const QString& defaultText) {
+    return current->inputBox(prompt, titleOrProgram(title), defaultText);
+}
+
+void endProgram() { current->endProgram(); }
+
+void beep() { current->beep(); }
+
+void doEvents() {
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+double timer() { return QTime::currentTime().msecsSinceStartOfDay() / 1000.0; }
+
+int screenWidthTwips() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return (screen ? screen->geometry().width() : 1024) * TwipsPerPixel;
+}
+
+void guard(const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (const ProgramEnded&) {
+        throw;
+    } catch (const RuntimeError& e) {
+        std::fprintf(stderr, "orvalle: error %d: %s\n", e.number(), e.what());
+        msgBox(QStringLiteral("Run-time error '%1':\n\n%2").arg(e.number()).arg(e.description()), Critical,
+               ProgramTitle);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "orvalle: %s\n", e.what());
+        msgBox(QString::fromUtf8(e.what()), Critical, ProgramTitle);
+    }
+}
+
+void setBackend(Backend* backend) { current = backend ? backend : &qtBackend; }
+
+ScriptedBackend::ScriptedBackend() { setBackend(this); }
+ScriptedBackend::~ScriptedBackend() { setBackend(nullptr); }
+
+int ScriptedBackend::msgBox(const QString& prompt, int buttons, const QString& title) {
+    shown.append({QStringLiteral("msgbox"), prompt, title, buttons});
+    return msgBoxAnswers.isEmpty() ? Ok : msgBoxAnswers.takeFirst();
+}
+
+QString ScriptedBackend::inputBox(const QString& prompt, const QString& title, const QString& defaultText) {
+    shown.append({QStringLiteral("input"), prompt, title, 0});
+    return inputs.isEmpty() ? defaultText : inputs.takeFirst();
+}
+
+void ScriptedBackend::endProgram() {
+    ended = true;
+    throw ProgramEnded();
+}
+
+}  // namespace Ui

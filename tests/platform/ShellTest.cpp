@@ -1,0 +1,152 @@
+#include "common/TempMachine.h"
+#include "platform/RuntimeError.h"
+#include "platform/Shell.h"
+#include "platform/ShellTestFakes.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+using ShellCommand::splitArguments;
+
+TEST(ShellSplit, ArgumentsTheWindowsWay) {
+    struct Case {
+        const char* text;
+        QStringList expected;
+    } cases[] = {
+        {"a b  c", {"a", "b", "c"}},
+        {"  -windowed\t\"D:\\Atari\\My Games\\x.bas\"  ", {"-windowed", "D:\\Atari\\My Games\\x.bas"}},
+        {"\"Bob's; game & more.arc\" out", {"Bob's; game & more.arc", "out"}},
+        {"\"D:\\Atari\\\" next", {"D:\\Atari\\", "next"}},  // no backslash escapes
+        {"x\"y z\"w", {"xy zw"}},
+        {"\"\" b", {"", "b"}},
+        {"a|b>c %PATH%", {"a|b>c", "%PATH%"}},  // no operators, no variables
+        {"\"unclosed tail", {"unclosed tail"}},
+        {"", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(splitArguments(c.text), c.expected) << c.text;
+}
+
+TEST(ShellSplit, ProgramPartFoundWordByWord) {
+    const QStringList programs{"C:\\program files\\Irfanview\\i_view32.exe", "C:\\a", "C:\\a b", "C:\\x y\\p.exe"};
+    const auto isProgram = [&](const QString& c) { return programs.contains(c); };
+    struct Case {
+        const char* line;
+        const char* program;
+        const char* arguments;
+        bool found;
+    } cases[] = {
+        {"C:\\program files\\Irfanview\\i_view32.exe D:\\s.png /convert=D:\\d.jpg",
+         "C:\\program files\\Irfanview\\i_view32.exe", " D:\\s.png /convert=D:\\d.jpg", true},
+        {"  C:\\a b c", "C:\\a", " b c", true},  // the shortest candidate wins
+        {"\"C:\\x y\\p.exe\" -r", "C:\\x y\\p.exe", " -r", true},
+        {"\"C:\\a b\"", "C:\\a b", "", true},
+        {"nothing here \"C:\\a\"", "nothing", " here \"C:\\a\"", false},
+        {"\"C:\\missing prog.exe\" x", "C:\\missing prog.exe", " x", false},
+    };
+    for (const Case& c : cases) {
+        const ShellCommand::ProgramSplit split = ShellCommand::splitProgram(c.line, isProgram);
+        EXPECT_EQ(split.program, c.program) << c.line;
+        EXPECT_EQ(split.arguments, c.arguments) << c.line;
+        EXPECT_EQ(split.found, c.found) << c.line;
+    }
+}
+
+TEST(ShellSplit, AbsoluteWindowsPaths) {
+    struct Case {
+        const char* path;
+        const char* folder;
+        const char* expected;
+    } cases[] = {
+        {"E:\\x\\y.atr", "D:\\Atari", "E:\\x\\y.atr"},
+        {"run5200.bin", "D:\\Atari", "D:\\Atari\\run5200.bin"},
+        {"run5200.bin", "D:\\", "D:\\run5200.bin"},
+        {"\\Atari\\New\\", "C:\\", "C:\\Atari\\New"},
+        {"..", "D:\\Atari\\Games", "D:\\Atari"},
+        {"..\\..\\..", "D:\\Atari", "D:\\"},
+        {"d:Games", "D:\\Atari", "D:\\Atari\\Games"},
+        {"E:Games", "D:\\Atari", "E:\\Games"},
+        {"d:\\a\\.\\b\\\\c", "C:\\", "D:\\a\\b\\c"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ShellCommand::absoluteWindowsPath(c.path, c.folder), c.expected) << c.path;
+}
+
+TEST(ShellPrograms, WindowsPathArgumentsBecomeHostPaths) {
+    TempMachine m;
+    TempMachine::writeFile(m.atariFolder() + "/ProgramImages/Games/x", "");
+    const QString a = m.atariFolder();
+    struct Case {
+        const char* argument;
+        QString expected;
+    } cases[] = {
+        {"D:\\atari\\snapshot.png", a + "/snapshot.png"},
+        {"/convert=D:\\Atari\\programimages\\games\\Demo.jpg", "/convert=" + a + "/ProgramImages/Games/Demo.jpg"},
+        {"-windowed", "-windowed"},
+        {"x.arc", "x.arc"},  // relative: left to the working directory
+        {"D:relative", "D:relative"},
+        {"Q:\\unmapped\\x", "Q:\\unmapped\\x"},
+        {"a=b", "a=b"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ShellCommand::hostArgument(c.argument), c.expected) << c.argument;
+}
+
+TEST(ShellPrograms, FoundThroughDriveMapProgramsAndInterpreter) {
+    TempMachine m;
+    const QString viewer = ShellFakes::writeRecorder(m.driveC() + "/Program Files/IrfanView/i_view32.exe");
+    const QString arcx = ShellFakes::writeRecorder(m.atariFolder() + "/arcx");
+    TempMachine::writeFile(m.driveC() + "/AtariRun.bat", "exit\r\n");
+    ShellFakes::writeRecorder(m.atariFolder() + "/Games/game.atr");  // executable, yet a document
+    m.appendIni("[Programs]\nAtari800.exe=/opt/fake/atari800 -config \"/opt/my cfg\"\norvalle-cmd=/opt/fake/cmd\n");
+    qunsetenv("ORVALLE_CMD");
+
+    const QString cwd = "D:\\Atari";
+    // A blank in the program's folder; components matched without regard to case.
+    EXPECT_EQ(ShellCommand::hostCommand("C:\\program files\\Irfanview\\i_view32.exe D:\\Atari\\snapshot.png "
+                                        "/convert=D:\\Atari\\Demo.jpg",
+                                        cwd),
+              (QStringList{viewer, m.atariFolder() + "/snapshot.png", "/convert=" + m.atariFolder() + "/Demo.jpg"}));
+    // [Programs] by file name, the ".exe" optional, with the mapped command's own arguments.
+    EXPECT_EQ(ShellCommand::hostCommand("Atari800.exe -windowed \"D:\\Atari\\x y.bas\"", cwd),
+              (QStringList{"/opt/fake/atari800", "-config", "/opt/my cfg", "-windowed", m.atariFolder() + "/x y.bas"}));
+    EXPECT_EQ(ShellCommand::resolveProgram("C:\\emu\\ATARI800", cwd), (QStringList{"/opt/fake/atari800", "-config", "/opt/my cfg"}));
+    EXPECT_EQ(ShellCommand::resolveProgram("D:\\atari\\ARCX", cwd), QStringList{arcx});
+    EXPECT_EQ(ShellCommand::resolveProgram("arcx", cwd), QStringList{arcx});  // in the current folder
+    EXPECT_EQ(ShellCommand::resolveProgram("c:\\atarirun.BAT", cwd), (QStringList{"/opt/fake/cmd", m.driveC() + "/AtariRun.bat"}));
+    EXPECT_EQ(ShellCommand::resolveProgram("D:\\Atari\\Games\\game.atr", cwd), QStringList{});
+    EXPECT_EQ(ShellCommand::resolveProgram("C:\\nothere.bat", cwd), QStringList{});
+    EXPECT_EQ(ShellCommand::resolveProgram("C:\\Program Files", cwd), QStringList{});  // a folder
+    qputenv("ORVALLE_CMD", "/env/cmd");
+    EXPECT_EQ(ShellCommand::interpreterPath(), "/env/cmd");
+    qunsetenv("ORVALLE_CMD");
+
+    for (const char* missing : {"C:\\program files\\nothing.exe D:\\x", "\"D:\\Atari\\Games\\game.atr\"", ""}) {
+        try {
+            ShellCommand::hostCommand(missing, cwd);
+            ADD_FAILURE() << "no error for " << missing;
+        } catch (const RuntimeError& e) {
+            EXPECT_EQ(e.number(), 53) << missing;
+            EXPECT_EQ(e.description(), "File not found");
+        }
+    }
+}
+
+TEST(ShellPrograms, ShellStartsWithoutWaitingAndPassesTheStyle) {
+    TempMachine m;
+    const QString viewer = ShellFakes::writeRecorder(m.driveC() + "/program files/Irfanview/fake viewer");
+    m.enterAtariFolder();
+    const qint64 pid = Shell("C:\\program files\\Irfanview\\fake viewer \"a;b & c\" D:\\Atari\\snapshot.png", 6);
+    EXPECT_GT(pid, 0);
+    const auto record = ShellFakes::waitForRecord(viewer);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(*record, (QStringList{"a;b & c", m.atariFolder() + "/snapshot.png",
+                                    "cwd=" + ShellFakes::canonical(m.atariFolder()), "style=6"}));
+
+    try {
+        Shell("C:\\program files\\Irfanview\\i_view32.exe x", 2);
+        ADD_FAILURE() << "a missing program started";
+    } catch (const RuntimeError& e) {
+        EXPECT_EQ(e.number(), 53);
+    }
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+#include <QThread>
+#include <optional>
+#include <ostream>
+
+#include "common/TempMachine.h"
+
+// Fake programs for the program-start tests: a small script that records the
+// arguments it was started with, one a line, then its working directory and
+// the window-style hint, into "<script>.args". It is started with an argument
+// vector like any other program; the record appears in one step (mv), so a
+// reader never sees half of it.
+namespace ShellFakes {
+
+inline QString writeRecorder(const QString& hostPath) {
+    TempMachine::writeFile(hostPath,
+                           "#!/bin/sh\n"
+                           "out=\"$0.args\"\n"
+                           ": > \"$out.tmp\"\n"
+                           "for a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$out.tmp\"; done\n"
+                           "printf 'cwd=%s\\nstyle=%s\\n' \"$(pwd -P)\" \"$ORVALLE_WINDOW_STYLE\" >> \"$out.tmp\"\n"
+                           "mv \"$out.tmp\" \"$out\"\n");
+    QFile::setPermissions(hostPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return hostPath;
+}
+
+// The recorded lines (arguments, "cwd=...", "style=..."), or nothing when
+// the fake was not started within a few seconds.
+inline std::optional<QStringList> waitForRecord(const QString& recorder, int milliseconds = 10000) {
+    const QString path = recorder + QStringLiteral(".args");
+    QElapsedTimer timer;
+    timer.start();
+    while (!QFileInfo::exists(path)) {
+        if (timer.elapsed() > milliseconds)
+            return std::nullopt;
+        QThread::msleep(20);
+    }
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+inline QString canonical(const QString& hostPath) { return QFileInfo(hostPath).canonicalFilePath(); }
+
+}  // namespace ShellFakes
+
+// Readable texts in test failure output.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
