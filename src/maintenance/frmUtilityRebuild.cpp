@@ -1,0 +1,3 @@
+#include "maintenance/frmUtility.h"
+
+void frmUtility::cmdRebuild_Click() {}
