@@ -122,6 +122,14 @@ QString toHost(const QString& windowsPath) {
         parts.append(part);
     }
 
+    // Most paths are spelled as on disk: one look settles them.
+    const QString joined = parts.join(QLatin1Char('/'));
+    const QString exact = parts.isEmpty()                       ? current
+                          : current.endsWith(QLatin1Char('/')) ? current + joined
+                                                               : current + QLatin1Char('/') + joined;
+    if (QFileInfo::exists(exact))
+        return exact;
+
     bool found = true;
     for (const QString& part : parts) {
         if (found)
