@@ -85,6 +85,7 @@ frmMain::frmMain(QWidget* parent) : QWidget(parent) {
     txtDescription = new QPlainTextEdit(this);
     txtDescription->setGeometry(844, 64, 174, 180);
     txtDescription->setTabChangesFocus(true);
+    txtDescription->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // lines wrap
 
     settings = new SettingsPanel(this);
     settings->setGeometry(QRect(QPoint(500, 248), SettingsPanel::Size));
