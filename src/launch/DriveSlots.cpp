@@ -98,6 +98,7 @@ void DriveSlots::prgList_MouseMove(Qt::MouseButtons buttons, QPoint position) {
 
 void DriveSlots::beginDrag() {
     inDrag_ = true;
+    ++drags_;
     auto* drag = new QDrag(list_ ? static_cast<QObject*>(list_) : this);
     auto* data = new QMimeData;
     data->setData(DragMimeType, QByteArray());
@@ -163,8 +164,10 @@ bool DriveSlots::eventFilter(QObject* watched, QEvent* event) {
     }
     if (watched == list_ && type == QEvent::MouseMove) {
         const auto* move = static_cast<QMouseEvent*>(event);
+        const int dragsBefore = drags_;
         Ui::guard([&] { prgList_MouseMove(move->buttons(), move->position().toPoint()); });
-        return false;
+        // After a drag this move is stale: the list must not select by it.
+        return drags_ != dragsBefore;
     }
     if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
         return false;

@@ -76,5 +76,6 @@ private:
     QWidget* window_ = nullptr;
     QPoint pressPosition_;
     bool inDrag_ = false;
+    int drags_ = 0;
     std::array<Picture, 4> pictures_{};
 };
