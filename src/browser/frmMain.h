@@ -2,10 +2,11 @@
 
 #include "browser/CategoryTabStrip.h"
 #include "browser/ProgramListBox.h"
+#include "launch/SettingsPanel.h"
 
-#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QWidget>
 #include <array>
@@ -37,8 +38,12 @@ public:
     void cmdClose_Click();
     void cmdLoadUtilForm_Click();
 
-    // The details panel and the launch.
+    // The details panel: shows the selected line's entry (picture, frame and
+    // machine picture, settings, name, description). Raises RuntimeError when
+    // no line is selected, before anything changes; UpdateListBox ignores
+    // that. An entry deleted meanwhile leaves the panel as it was.
     void prgList_Click();
+    // The launch.
     void prgList_DblClick();
 
     // The entry commands on the selected line: 0 "Add to Favourites",
@@ -62,7 +67,20 @@ public:
     QPushButton* cmdLoadUtilForm;
     QPushButton* cmdClose;
     std::array<QPushButton*, 3> cmdEdit{};
-    QComboBox* cmbResCart;
+
+    // The settings panel with the frames frame8Bit and frameAtari, the
+    // machine pictures picAtari and InOSTypeClick; cmbResCart is its
+    // resident-cartridge box, filled by loadTabs.
+    SettingsPanel* settings;
+    ListComboBox* cmbResCart;
+    // "&Take Picture": element 0 in frame8Bit, element 1 in frameAtari
+    // (shown for 5200 entries only).
+    std::array<QPushButton*, 2> cmdSnapPicture{};
+    // The entry's picture, and the hidden default picture shown when it has none.
+    QLabel* imgProgramImage;
+    QLabel* imgDefault;
+    QLineEdit* txtName;
+    QPlainTextEdit* txtDescription;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
