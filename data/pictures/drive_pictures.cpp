@@ -11,8 +11,8 @@
 
 namespace {
 
-const QColor Beige(214, 200, 170), Brown(110, 80, 55), Black(30, 30, 32), Green(60, 180, 80), Red(200, 40, 40),
-    Blue(60, 90, 170), Silver(200, 200, 205);
+const QColor Beige(214, 200, 170), Brown(110, 80, 55), Black(30, 30, 32), Green(60, 180, 80),
+    Red(200, 40, 40), Blue(60, 90, 170), Silver(200, 200, 205);
 
 // The drive's body with its slot and busy light.
 void drive(QPainter& p, QColor light) {
@@ -50,8 +50,7 @@ void program(QPainter& p) {
     p.setBrush(Blue);
     p.drawRect(QRectF(8.5, 4.5, 47, 8));
     p.setPen(QPen(Black, 2));
-    for (int i = 0; i < 3; ++i)
-        p.drawLine(QPointF(14, 20 + 7 * i), QPointF(46 - 8 * i, 20 + 7 * i));
+    for (int i = 0; i < 3; ++i) p.drawLine(QPointF(14, 20 + 7 * i), QPointF(46 - 8 * i, 20 + 7 * i));
 }
 
 void write(const QString& folder, const QString& name, const std::function<void(QPainter&)>& draw) {

@@ -1,12 +1,5 @@
 #include "launch/DriveSlots.h"
 
-#include "keys/EmulatorInterface.h"
-#include "launch/SettingsPanel.h"
-#include "platform/Ui.h"
-#include "store/Catalogue.h"
-#include "support/FILES.h"
-#include "support/StringFuncs.h"
-
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDrag>
@@ -16,6 +9,13 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QTimer>
+
+#include "keys/EmulatorInterface.h"
+#include "launch/SettingsPanel.h"
+#include "platform/Ui.h"
+#include "store/Catalogue.h"
+#include "support/FILES.h"
+#include "support/StringFuncs.h"
 
 static void initPictures() { Q_INIT_RESOURCE(launch_pictures); }
 
@@ -61,9 +61,12 @@ DriveSlots::DriveSlots(QWidget* frame, QWidget* window) : QObject(window) {
 QPixmap DriveSlots::pictureOf(Picture picture) {
     initPictures();
     switch (picture) {
-        case Picture::LoadedDisk: return QPixmap(QStringLiteral(":/pictures/drive_loaded.png"));
-        case Picture::EmptyDrive: return QPixmap(QStringLiteral(":/pictures/drive_empty.png"));
-        case Picture::Program: return QPixmap(QStringLiteral(":/pictures/drive_program.png"));
+        case Picture::LoadedDisk:
+            return QPixmap(QStringLiteral(":/pictures/drive_loaded.png"));
+        case Picture::EmptyDrive:
+            return QPixmap(QStringLiteral(":/pictures/drive_empty.png"));
+        case Picture::Program:
+            return QPixmap(QStringLiteral(":/pictures/drive_program.png"));
     }
     return {};
 }
@@ -111,11 +114,9 @@ void DriveSlots::beginDrag() {
 void DriveSlots::prgList_MouseUp() {
     Dragging = false;
     const std::optional<qint32> code = selectedProgramCode ? selectedProgramCode() : std::nullopt;
-    if (!code)
-        return;
+    if (!code) return;
     const std::optional<ProgramRecord> row = Catalogue().programByCode(*code);
-    if (!row)
-        return;
+    if (!row) return;
     if (!containsAtr(row->fileName1.toString())) {
         // No disk image: nothing for the drives.
         for (int i = 0; i < 4; ++i) {
@@ -140,12 +141,10 @@ void DriveSlots::Form_DragDrop() { Dragging = false; }
 
 void DriveSlots::imgFloppy_DragDrop(qint16 Index) {
     Dragging = false;
-    if (Index < 0 || Index >= qint16(imgFloppy.size()))
-        return;
+    if (Index < 0 || Index >= qint16(imgFloppy.size())) return;
     // A drag begun on an empty list carries no entry.
     const std::optional<qint32> code = selectedProgramCode ? selectedProgramCode() : std::nullopt;
-    if (!code)
-        return;
+    if (!code) return;
     if (const std::optional<ProgramRecord> row = Catalogue().programByCode(*code)) {
         const QString path = row->fileName1.toString();
         setPicture(Index, containsAtr(path) ? Picture::LoadedDisk : Picture::Program);
@@ -169,10 +168,8 @@ bool DriveSlots::eventFilter(QObject* watched, QEvent* event) {
         // After a drag this move is stale: the list must not select by it.
         return drags_ != dragsBefore;
     }
-    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
-        return false;
-    if (!isProgramDrag(event))
-        return false;
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop) return false;
+    if (!isProgramDrag(event)) return false;
     auto* drop = static_cast<QDropEvent*>(event);
     // Only the window's bare background takes a drop; its controls do not.
     if (watched == window_ && type == QEvent::DragMove &&
@@ -181,16 +178,14 @@ bool DriveSlots::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     drop->acceptProposedAction();
-    if (type != QEvent::Drop)
-        return true;
+    if (type != QEvent::Drop) return true;
     if (watched == list_) {
         prgList_DragDrop();
     } else if (watched == window_) {
         Form_DragDrop();
     } else {
         for (qint16 i = 0; i < qint16(imgFloppy.size()); ++i) {
-            if (watched != imgFloppy[i])
-                continue;
+            if (watched != imgFloppy[i]) continue;
             // The disk dialogue runs once the drag has ended.
             QTimer::singleShot(0, this, [this, i] { Ui::guard([this, i] { imgFloppy_DragDrop(i); }); });
         }

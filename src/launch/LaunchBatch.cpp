@@ -11,13 +11,12 @@ QString atariFolder(const QString& atariDir) {
 }
 
 QString launchFile(const QString& fileName1, const QString& name) {
-    if (fileName1.contains(name, Qt::CaseSensitive))
-        return fileName1;
+    if (fileName1.contains(name, Qt::CaseSensitive)) return fileName1;
     return GetFolderPath(fileName1) + name + QLatin1Char('.') + GetFileExtension(fileName1);
 }
 
-QStringList lines(LaunchShape shape, const QString& atariFolder, const QString& fileName1, const QString& name,
-                  const QString& winVersion) {
+QStringList lines(LaunchShape shape, const QString& atariFolder, const QString& fileName1,
+                  const QString& name, const QString& winVersion) {
     const QString q = QStringLiteral("\"");
     const QString start = winVersion == QLatin1String("98") ? QStringLiteral("start ") : QString();
     const QString drive = atariFolder.left(2);

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "launch/EmulatorRegistry.h"
-
 #include <QString>
 #include <QStringList>
+
+#include "launch/EmulatorRegistry.h"
 
 // The batch file that starts the emulator for a launch, as text lines. The
 // lines are written one by one, each ended by CR LF.

@@ -13,20 +13,19 @@ constexpr int NoCurrentRecord = 3021;
 constexpr int InvalidUseOfNull = 94;
 
 QString requiredText(const QVariant& value) {
-    if (value.isNull())
-        throw RuntimeError(InvalidUseOfNull, QStringLiteral("Invalid use of Null"));
+    if (value.isNull()) throw RuntimeError(InvalidUseOfNull, QStringLiteral("Invalid use of Null"));
     return value.toString();
 }
 
 void writeBatch(const QStringList& lines) {
     try {
         FileSystem::TextFileWriter batch(LaunchBatch::WritePath);
-        for (const QString& line : lines)
-            batch.printLine(line);
+        for (const QString& line : lines) batch.printLine(line);
         batch.close();
     } catch (const RuntimeError& e) {
-        throw RuntimeError(e.number(), QStringLiteral("%1 cannot be written (%2). The emulator was not started.")
-                                           .arg(LaunchBatch::BatchPath, e.description()));
+        throw RuntimeError(e.number(),
+                           QStringLiteral("%1 cannot be written (%2). The emulator was not started.")
+                               .arg(LaunchBatch::BatchPath, e.description()));
     }
 }
 
@@ -39,13 +38,11 @@ std::optional<Started> launch(qint32 programCode, const EmulatorRegistry::PanelS
     {
         Catalogue catalogue;
         const std::optional<ConfigRecord> config = catalogue.config();
-        if (!config)
-            throw RuntimeError(NoCurrentRecord, QStringLiteral("No current record."));
+        if (!config) throw RuntimeError(NoCurrentRecord, QStringLiteral("No current record."));
         atariFolder = LaunchBatch::atariFolder(requiredText(config->atariDir));
         row = catalogue.programByCode(programCode);
     }
-    if (!row)
-        return std::nullopt;
+    if (!row) return std::nullopt;
 
     const EmulatorRegistry::Launch launch = EmulatorRegistry::launchWrites(*row, panel);
     Started started{requiredText(row->name), requiredText(row->fileName1), launch.run};

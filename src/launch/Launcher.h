@@ -1,9 +1,9 @@
 #pragma once
 
-#include "launch/EmulatorRegistry.h"
-
 #include <QString>
 #include <optional>
+
+#include "launch/EmulatorRegistry.h"
 
 // The launch of one catalogue entry: the emulator's registry values, the
 // batch file C:\AtariRun.bat and its start, minimised without focus and
@@ -11,8 +11,8 @@
 namespace Launcher {
 
 struct Started {
-    QString name;       // Programs.Name
-    QString fileName1;  // Programs.FileName1
+    QString name;                                    // Programs.Name
+    QString fileName1;                               // Programs.FileName1
     std::optional<EmulatorRegistry::RunFields> run;  // general shape only
 };
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "store/Records.h"
-
 #include <QString>
 #include <QStringList>
 #include <array>
 #include <optional>
+
+#include "store/Records.h"
 
 // What "&Save settings and run this program" stores into the selected entry:
 // the settings panel, the name and description and drive slots 2 to 4.

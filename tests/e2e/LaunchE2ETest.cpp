@@ -73,7 +73,8 @@ protected:
         archon = TempMachine::writeFile(a + "/Games/ARCHON.ATR", "archon disk");
         jumpman = TempMachine::writeFile(a + "/Games/JUMPMAN.ATR", "jumpman disk");
         LaunchTestMachine::addEntry("Archon", "D:\\Atari\\Games\\ARCHON.ATR");
-        LaunchTestMachine::addEntry("Jumpman", "D:\\Atari\\Games\\JUMPMAN.ATR", {{"MachineType", 2}, {"Memory", 64}});
+        LaunchTestMachine::addEntry("Jumpman", "D:\\Atari\\Games\\JUMPMAN.ATR",
+                                    {{"MachineType", 2}, {"Memory", 64}});
         LaunchTestMachine::addEntry("Zaxxon", "D:\\Atari\\Games\\ZAXXON.XEX");
 
         // The association starts a wrapper that notes its arguments, then
@@ -125,7 +126,8 @@ protected:
     QPoint windowOrigin() {
         QProcess xdotool;
         xdotool.setProcessEnvironment(environment());
-        xdotool.start("xdotool", {"search", "--name", "^Orvalle$", "getwindowgeometry", "%@"});
+        xdotool.start("xdotool",
+                      {"search", "--onlyvisible", "--name", "^Orvalle$", "getwindowgeometry", "%@"});
         xdotool.waitForFinished(10000);
         for (const QString& line : QString::fromUtf8(xdotool.readAllStandardOutput()).split('\n')) {
             const qsizetype at = line.indexOf("Position: ");
@@ -144,7 +146,9 @@ protected:
             xdotool.start("xdotool", args);
             return xdotool.waitForFinished(10000) && xdotool.exitCode() == 0;
         };
-        auto move = [&](QPoint p) { return run({"mousemove", QString::number(p.x()), QString::number(p.y())}); };
+        auto move = [&](QPoint p) {
+            return run({"mousemove", QString::number(p.x()), QString::number(p.y())});
+        };
         if (!move(from) || !run({"mousedown", "1"})) return false;
         QThread::msleep(150);
         constexpr int Steps = 12;
@@ -186,6 +190,7 @@ TEST_F(LaunchE2E, EnterLaunchesTheLineAndADropPutsADiskIntoTheEmulator) {
     ASSERT_TRUE(waitFor([&] { return keys().contains("READY"); }));
 
     if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "xdotool is not installed";
+    AppActivate("Orvalle");  // above the emulator's window, which opened over the list
     const QPoint origin = windowOrigin();
     ASSERT_TRUE(drag(origin + FirstLine, origin + DriveOneIcon));
     EXPECT_TRUE(waitFor([&] { return keys().contains("DISK D:\\Atari\\Games\\ARCHON.ATR"); }))

@@ -1,7 +1,4 @@
-#include "launch/DriveSlots.h"
-#include "launch/LaunchTestMachine.h"
-#include "platform/KeyboardBackend.h"
-#include "platform/KeyboardRecorder.h"
+#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDropEvent>
@@ -9,7 +6,11 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMimeData>
-#include <gtest/gtest.h>
+
+#include "launch/DriveSlots.h"
+#include "launch/LaunchTestMachine.h"
+#include "platform/KeyboardBackend.h"
+#include "platform/KeyboardRecorder.h"
 
 using Picture = DriveSlots::Picture;
 
@@ -28,10 +29,13 @@ struct DriveSlotsTest : ::testing::Test {
     std::shared_ptr<KeyboardRecorder> keys = std::make_shared<KeyboardRecorder>();
 
     qint32 oneDisk = LaunchTestMachine::addEntry("Jumpman", "D:\\Atari\\Games\\JUMPMAN.ATR");
-    qint32 fourDisks = LaunchTestMachine::addEntry(
-        "Alternate Reality", "D:\\Atari\\RPG\\AR City 1.atr",
-        {{"Type", 4}, {"FileName2", "D:\\Atari\\RPG\\AR City 2.atr"}, {"FileName3", ""}, {"FileName4", "D:\\Atari\\RPG\\AR 4.atr"}});
-    qint32 program = LaunchTestMachine::addEntry("Bruce Lee (1984)", "D:\\Atari\\Games\\Bruce Lee (1984) +2.xex");
+    qint32 fourDisks = LaunchTestMachine::addEntry("Alternate Reality", "D:\\Atari\\RPG\\AR City 1.atr",
+                                                   {{"Type", 4},
+                                                    {"FileName2", "D:\\Atari\\RPG\\AR City 2.atr"},
+                                                    {"FileName3", ""},
+                                                    {"FileName4", "D:\\Atari\\RPG\\AR 4.atr"}});
+    qint32 program =
+        LaunchTestMachine::addEntry("Bruce Lee (1984)", "D:\\Atari\\Games\\Bruce Lee (1984) +2.xex");
 
     DriveSlotsTest() {
         frame->setGeometry(0, 0, 410, 284);
@@ -86,7 +90,8 @@ struct DriveSlotsTest : ::testing::Test {
 }  // namespace
 
 TEST_F(DriveSlotsTest, StartsWithTwoVisibleSlotsAndTheDrivePictures) {
-    EXPECT_EQ(pictures(), (QList<Picture>{Picture::LoadedDisk, Picture::EmptyDrive, Picture::EmptyDrive, Picture::EmptyDrive}));
+    EXPECT_EQ(pictures(), (QList<Picture>{Picture::LoadedDisk, Picture::EmptyDrive, Picture::EmptyDrive,
+                                          Picture::EmptyDrive}));
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(drives.txtFloppy[i]->isVisible(), i < 2) << i;
         EXPECT_EQ(drives.imgFloppy[i]->isVisible(), i < 2) << i;
@@ -106,8 +111,10 @@ TEST_F(DriveSlotsTest, MouseUpFillsTheSlotsFromTheSelectedEntry) {
     fill(fourDisks);
     EXPECT_FALSE(drives.Dragging);
     EXPECT_EQ(texts(), (QStringList{"AR City 1.atr", "AR City 2.atr", "", "AR 4.atr"}));
-    EXPECT_EQ(tags(), (QStringList{"D:\\Atari\\RPG\\AR City 1.atr", "D:\\Atari\\RPG\\AR City 2.atr", "", "D:\\Atari\\RPG\\AR 4.atr"}));
-    EXPECT_EQ(pictures(), (QList<Picture>{Picture::LoadedDisk, Picture::EmptyDrive, Picture::EmptyDrive, Picture::EmptyDrive}));
+    EXPECT_EQ(tags(), (QStringList{"D:\\Atari\\RPG\\AR City 1.atr", "D:\\Atari\\RPG\\AR City 2.atr", "",
+                                   "D:\\Atari\\RPG\\AR 4.atr"}));
+    EXPECT_EQ(pictures(), (QList<Picture>{Picture::LoadedDisk, Picture::EmptyDrive, Picture::EmptyDrive,
+                                          Picture::EmptyDrive}));
 
     fill(oneDisk);  // a scanned entry: blanks in the other fields
     EXPECT_EQ(texts(), (QStringList{"JUMPMAN.ATR", " ", " ", " "}));
@@ -117,8 +124,10 @@ TEST_F(DriveSlotsTest, MouseUpFillsTheSlotsFromTheSelectedEntry) {
     struct Case {
         const char* file;
         bool disk;
-    } cases[] = {{"D:\\Atari\\Games\\X.XFD", false}, {"D:\\Atari\\Games\\X.atz", false},
-                 {"D:\\Atari\\My.ATR disks\\X.dcm", true}, {"D:\\Atari\\Games\\X.com", false}};
+    } cases[] = {{"D:\\Atari\\Games\\X.XFD", false},
+                 {"D:\\Atari\\Games\\X.atz", false},
+                 {"D:\\Atari\\My.ATR disks\\X.dcm", true},
+                 {"D:\\Atari\\Games\\X.com", false}};
     for (const Case& c : cases) {
         fill(oneDisk);
         fill(LaunchTestMachine::addEntry("X", c.file));
@@ -128,7 +137,8 @@ TEST_F(DriveSlotsTest, MouseUpFillsTheSlotsFromTheSelectedEntry) {
     }
     fill(program);
     EXPECT_EQ(texts(), QStringList(4, ""));
-    EXPECT_EQ(pictures(), (QList<Picture>{Picture::Program, Picture::EmptyDrive, Picture::EmptyDrive, Picture::EmptyDrive}));
+    EXPECT_EQ(pictures(), (QList<Picture>{Picture::Program, Picture::EmptyDrive, Picture::EmptyDrive,
+                                          Picture::EmptyDrive}));
 
     // No selected line, or a row deleted meanwhile: the drives stay.
     fill(oneDisk);

@@ -1,12 +1,13 @@
 // The launch's batch file run by the real command interpreter, with fake
 // programs for the emulators: what each was started with, and the files the
 // batch made.
+#include <gtest/gtest.h>
+
+#include <QDir>
+
 #include "launch/LaunchTestMachine.h"
 #include "launch/Launcher.h"
 #include "platform/ShellTestFakes.h"
-
-#include <QDir>
-#include <gtest/gtest.h>
 
 using ShellFakes::canonical;
 using ShellFakes::waitForRecord;
@@ -49,14 +50,17 @@ TEST_F(LaunchRun, EachShapeStartsItsProgramOnTheEntrysFile) {
     } cases[] = {
         {"Demo", "D:\\Atari\\Basic\\Demo.bas", atari800, {"-windowed", listing}},
         {"Pac Man", "D:\\Atari\\5200\\Pac Man.a52", cartridgeEmulator, {a + "/run5200.bin"}},
-        {"Bob's & Co; $(touch pwned) `x`", "D:\\Atari\\Games\\Bob's & Co; $(touch pwned) `x`.atr", diskEmulator,
+        {"Bob's & Co; $(touch pwned) `x`",
+         "D:\\Atari\\Games\\Bob's & Co; $(touch pwned) `x`.atr",
+         diskEmulator,
          {"-run", disk}},
     };
     for (const Case& c : cases) {
         const qint32 code = LaunchTestMachine::addEntry(c.name, c.file);
         ASSERT_TRUE(Launcher::launch(code, {0, 0, 0}, "98")) << c.name;
         const auto record = waitForRecord(c.program);
-        ASSERT_TRUE(record) << c.name << "\n" << readAll(machine.configDir() + "/orvalle-cmd.log").toStdString();
+        ASSERT_TRUE(record) << c.name << "\n"
+                            << readAll(machine.configDir() + "/orvalle-cmd.log").toStdString();
         EXPECT_EQ(record->mid(0, c.arguments.size()), c.arguments) << c.name;
         EXPECT_TRUE(record->contains("style=6")) << c.name;
         QFile::remove(c.program + ".args");
@@ -65,6 +69,6 @@ TEST_F(LaunchRun, EachShapeStartsItsProgramOnTheEntrysFile) {
     EXPECT_TRUE(QDir(a).entryList({"pwned"}).isEmpty());
     EXPECT_TRUE(QDir(canonical(machine.driveC())).entryList({"pwned"}).isEmpty());
     // The interpreter reports no line it could not run.
-    EXPECT_FALSE(readAll(machine.configDir() + "/orvalle-cmd.log").contains("error")) 
+    EXPECT_FALSE(readAll(machine.configDir() + "/orvalle-cmd.log").contains("error"))
         << readAll(machine.configDir() + "/orvalle-cmd.log").toStdString();
 }

@@ -1,12 +1,13 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+
 #include "launch/LaunchBatch.h"
 #include "launch/LaunchTestMachine.h"
 #include "launch/Launcher.h"
 #include "platform/RegistryReadBack.h"
 #include "platform/RuntimeError.h"
 #include "platform/ShellTestFakes.h"
-
-#include <QDir>
-#include <gtest/gtest.h>
 
 using EmulatorRegistry::LaunchShape;
 
@@ -19,31 +20,69 @@ TEST(LaunchBatch, LinesOfEachShape) {
         const char* winVersion;
         QStringList lines;
     } cases[] = {
-        {"listing", "D:\\Atari\\", "D:\\Atari\\Basic\\Demo.bas", "Demo", "XP",
-         {"D:", "cd\\Atari\\", "Atari800.exe -windowed \"D:\\Atari\\Basic\\Demo.bas\"", "exit", "", "", "cls", ""}},
-        {"listing, 98 adds no start", "D:\\Atari", "D:\\Atari\\Basic\\X.LST", "Other", "98",
-         {"D:", "cd\\Atari\\", "Atari800.exe -windowed \"D:\\Atari\\Basic\\X.LST\"", "exit", "", "", "cls", ""}},
-        {"listing from a drive root", "D:\\", "D:\\Demo.Bas", "Demo", "XP",
+        {"listing",
+         "D:\\Atari\\",
+         "D:\\Atari\\Basic\\Demo.bas",
+         "Demo",
+         "XP",
+         {"D:", "cd\\Atari\\", "Atari800.exe -windowed \"D:\\Atari\\Basic\\Demo.bas\"", "exit", "", "", "cls",
+          ""}},
+        {"listing, 98 adds no start",
+         "D:\\Atari",
+         "D:\\Atari\\Basic\\X.LST",
+         "Other",
+         "98",
+         {"D:", "cd\\Atari\\", "Atari800.exe -windowed \"D:\\Atari\\Basic\\X.LST\"", "exit", "", "", "cls",
+          ""}},
+        {"listing from a drive root",
+         "D:\\",
+         "D:\\Demo.Bas",
+         "Demo",
+         "XP",
          {"D:", "cd\\", "Atari800.exe -windowed \"D:\\Demo.Bas\"", "exit", "", "", "cls", ""}},
-        {"cartridge, folder without its last \\", "D:\\Atari", "D:\\Atari\\5200\\Pac Man.a52", "Pac Man", "XP",
-         {"D:", "copy \"D:\\Atari\\5200\\Pac Man.a52\" D:\\Atari\\run5200.bin", "cd\\Atari\\", "run5200.bin", "exit",
-          "", "", "cls", ""}},
-        {"cartridge on 98", "E:\\Games\\Atari\\", "E:\\Games\\Atari\\5200\\PAC.A52", "Pac", "98",
-         {"E:", "copy \"E:\\Games\\Atari\\5200\\PAC.A52\" E:\\Games\\Atari\\run5200.bin", "cd\\Games\\Atari\\",
-          "start run5200.bin", "exit", "", "", "cls", ""}},
-        {"name differs in case from the file", "D:\\Atari\\", "D:\\Atari\\Games\\JUMPMAN.ATR", "Jumpman", "XP",
+        {"cartridge, folder without its last \\",
+         "D:\\Atari",
+         "D:\\Atari\\5200\\Pac Man.a52",
+         "Pac Man",
+         "XP",
+         {"D:", "copy \"D:\\Atari\\5200\\Pac Man.a52\" D:\\Atari\\run5200.bin", "cd\\Atari\\", "run5200.bin",
+          "exit", "", "", "cls", ""}},
+        {"cartridge on 98",
+         "E:\\Games\\Atari\\",
+         "E:\\Games\\Atari\\5200\\PAC.A52",
+         "Pac",
+         "98",
+         {"E:", "copy \"E:\\Games\\Atari\\5200\\PAC.A52\" E:\\Games\\Atari\\run5200.bin",
+          "cd\\Games\\Atari\\", "start run5200.bin", "exit", "", "", "cls", ""}},
+        {"name differs in case from the file",
+         "D:\\Atari\\",
+         "D:\\Atari\\Games\\JUMPMAN.ATR",
+         "Jumpman",
+         "XP",
          {"\"D:\\Atari\\Games\\Jumpman.ATR\"", "exit", "", "", "cls", ""}},
-        {"name found in a folder of the path", "D:\\Atari\\", "D:\\Atari\\Games\\X.atr", "Games", "98",
+        {"name found in a folder of the path",
+         "D:\\Atari\\",
+         "D:\\Atari\\Games\\X.atr",
+         "Games",
+         "98",
          {"start \"D:\\Atari\\Games\\X.atr\"", "exit", "", "", "cls", ""}},
-        {"file without a dot", "D:\\Atari\\", "D:\\Atari\\Games\\ZORK", "Zork", "XP",
+        {"file without a dot",
+         "D:\\Atari\\",
+         "D:\\Atari\\Games\\ZORK",
+         "Zork",
+         "XP",
          {"\"D:\\Atari\\Games\\Zork.D:\\Atari\\Games\\ZORK\"", "exit", "", "", "cls", ""}},
-        {"other version texts add no start", "D:\\Atari\\", "D:\\Atari\\x.xex", "x", "98 ",
+        {"other version texts add no start",
+         "D:\\Atari\\",
+         "D:\\Atari\\x.xex",
+         "x",
+         "98 ",
          {"\"D:\\Atari\\x.xex\"", "exit", "", "", "cls", ""}},
     };
     for (const Case& c : cases) {
         const QString file = c.file;
-        EXPECT_EQ(LaunchBatch::lines(EmulatorRegistry::launchShape(file), LaunchBatch::atariFolder(c.atariDir), file,
-                                     c.name, c.winVersion),
+        EXPECT_EQ(LaunchBatch::lines(EmulatorRegistry::launchShape(file),
+                                     LaunchBatch::atariFolder(c.atariDir), file, c.name, c.winVersion),
                   c.lines)
             << c.what;
     }
@@ -103,7 +142,8 @@ TEST_F(LaunchTest, ListingWritesNoRegistryValue) {
     ASSERT_TRUE(started);
     EXPECT_FALSE(started->run);
     EXPECT_TRUE(registryFileBytes().isEmpty());
-    EXPECT_TRUE(machine.batchBytes().startsWith("D:\r\ncd\\Atari\\\r\nAtari800.exe -windowed \"D:\\Atari\\Basic\\DEMO.BAS\"\r\n"));
+    EXPECT_TRUE(machine.batchBytes().startsWith(
+        "D:\r\ncd\\Atari\\\r\nAtari800.exe -windowed \"D:\\Atari\\Basic\\DEMO.BAS\"\r\n"));
     EXPECT_TRUE(interpreterStarted());
 }
 
@@ -112,7 +152,8 @@ TEST_F(LaunchTest, NothingIsWrittenOrStartedForAGoneOrIncompleteEntry) {
     Catalogue().deleteProgram(gone);
     EXPECT_FALSE(Launcher::launch(gone, panel, "XP"));
 
-    const qint32 badVideo = LaunchTestMachine::addEntry("BadVideo", "D:\\Atari\\Games\\X.ATR", {{"Video", "PAL"}});
+    const qint32 badVideo =
+        LaunchTestMachine::addEntry("BadVideo", "D:\\Atari\\Games\\X.ATR", {{"Video", "PAL"}});
     EXPECT_THROW(Launcher::launch(badVideo, panel, "XP"), RuntimeError);
     const qint32 noMachine =
         LaunchTestMachine::addEntry("NoMachine", "D:\\Atari\\Games\\Y.ATR", {{"MachineType", QVariant()}});

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "common/TempMachine.h"
-#include "store/Catalogue.h"
-#include "store/SharedState.h"
-
 #include <QFile>
 #include <QFileInfo>
 #include <QVariantMap>
+
+#include "common/TempMachine.h"
+#include "store/Catalogue.h"
+#include "store/SharedState.h"
 
 // A machine with a catalogue in D:\Atari (the working directory) and a Config
 // row, for the launch, save-and-run and drive-slot tests.
@@ -31,8 +31,7 @@ struct LaunchTestMachine : TempMachine {
         row.fileName1 = fileName1;
         ProgramRecord changed;
         changed.programCode = qint32(db.addProgram(row));
-        for (auto it = fields.begin(); it != fields.end(); ++it)
-            changed.setField(it.key(), it.value());
+        for (auto it = fields.begin(); it != fields.end(); ++it) changed.setField(it.key(), it.value());
         db.updateProgram(changed, fields.keys());
         return changed.programCode;
     }

@@ -1,6 +1,6 @@
-#include "launch/SaveAndRun.h"
-
 #include <gtest/gtest.h>
+
+#include "launch/SaveAndRun.h"
 
 using SaveAndRun::driveCount;
 
@@ -37,8 +37,9 @@ TEST(SaveAndRun, FieldsInTheirOrderWithTheLastTickedMachine) {
     panel.floppyTags = {"D:\\A.ATR", "D:\\B.ATR", "", "D:\\D.atr"};
     const auto update = SaveAndRun::updateOf(42, panel);
     ASSERT_TRUE(update);
-    EXPECT_EQ(update->columns, (QStringList{"MachineType", "Basic", "Description", "Name", "Video", "Memory",
-                                            "Artifact", "Stretch", "FileName2", "FileName3", "FileName4", "Type"}));
+    EXPECT_EQ(update->columns,
+              (QStringList{"MachineType", "Basic", "Description", "Name", "Video", "Memory", "Artifact",
+                           "Stretch", "FileName2", "FileName3", "FileName4", "Type"}));
     const ProgramRecord& r = update->values;
     EXPECT_EQ(r.programCode, 42);
     EXPECT_EQ(r.machineType.toInt(), 2);
