@@ -98,6 +98,7 @@ frmMain::frmMain(QWidget* parent) : QWidget(parent) {
         cmdSnapPicture[i]->setToolTip(QStringLiteral("Snaps a picture of the currently running Atari program"));
     }
     cmdSnapPicture[1]->hide();  // 5200 entries only
+    setUpLaunch();
 
     CategoryTabs->onTabActivate = [this](int index) { handler([this, index] { CategoryTabs_TabActivate(index); })(); };
     prgList->eventGuard = [](const std::function<void()>& event) { Ui::guard(event); };
@@ -239,8 +240,6 @@ void frmMain::cmdLoadUtilForm_Click() {
     if (showUtilityForm)
         showUtilityForm();
 }
-
-void frmMain::prgList_DblClick() {}
 
 void frmMain::closeEvent(QCloseEvent* event) {
     event->accept();

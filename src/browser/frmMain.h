@@ -2,6 +2,7 @@
 
 #include "browser/CategoryTabStrip.h"
 #include "browser/ProgramListBox.h"
+#include "launch/DriveSlots.h"
 #include "launch/SettingsPanel.h"
 
 #include <QLabel>
@@ -43,8 +44,13 @@ public:
     // no line is selected, before anything changes; UpdateListBox ignores
     // that. An entry deleted meanwhile leaves the panel as it was.
     void prgList_Click();
-    // The launch.
+    // The launch of the selected line's entry (double-click, Enter, and
+    // "&Save settings and run this program"). Nothing selected, or an entry
+    // deleted meanwhile: nothing is written or started.
     void prgList_DblClick();
+    // Stores the settings panel, name, description and drive slots into the
+    // selected entry, shows it again and launches it.
+    void cmdOptionSet_Click();
 
     // The entry commands on the selected line: 0 "Add to Favourites",
     // 1 "Delete", 2 "Edit".
@@ -58,6 +64,11 @@ public:
     QString WinVersion;
     int CurrentTab = 0;
     QString SearchText;
+    // Set by each launch that found its entry; the six Run fields (RunBasic,
+    // RunMachineType ...) by a launch of the general shape only.
+    QString LastRunName;
+    QString LastRunFile;
+    EmulatorRegistry::RunFields Run;
 
     // Controls.
     CategoryTabStrip* CategoryTabs;
@@ -81,12 +92,19 @@ public:
     QLabel* imgDefault;
     QLineEdit* txtName;
     QPlainTextEdit* txtDescription;
+    // The drive slots (their Dragging state with them) and the save button,
+    // in frame8Bit.
+    DriveSlots* drives;
+    std::array<FloppyTextBox*, 4> txtFloppy{};
+    std::array<QLabel*, 4> imgFloppy{};
+    QPushButton* cmdOptionSet;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void setUpLaunch();  // frmMainLaunch.cpp
     // Wraps an event handler so no failure escapes into the event loop.
     std::function<void()> handler(std::function<void()> body);
 };
