@@ -1,4 +1,6 @@
 -- The delivered category rows: 24 tabs and the resident-cartridge row.
+-- "Everything" has no folder of its own: its rows come from the whole Atari
+-- folder through the rebuild's "Everything" box.
 INSERT INTO Tabs (TabCode, TabName, TabSource) VALUES
   (1,  'Games',            'D:\Atari\Games\'),
   (2,  'Demos',            'D:\Atari\Demos\'),
@@ -23,5 +25,5 @@ INSERT INTO Tabs (TabCode, TabName, TabSource) VALUES
   (21, 'Jaguar',           'D:\Atari\Jaguar\'),
   (22, 'Lynx',             'D:\Atari\Lynx\'),
   (23, 'Favourites',       'D:\Atari\Favourites\'),
-  (24, 'Everything',       'D:\Atari\'),
+  (24, 'Everything',       NULL),
   (25, 'Resident Cartridges', 'D:\Atari\Resident\');

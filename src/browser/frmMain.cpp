@@ -8,6 +8,7 @@
 #include "support/FILES.h"
 
 #include <QCloseEvent>
+#include <QGroupBox>
 #include <QKeyEvent>
 
 namespace {
@@ -63,8 +64,41 @@ frmMain::frmMain(QWidget* parent) : QWidget(parent) {
     cmdClose = new QPushButton(QStringLiteral("&Close"), this);
     cmdClose->setGeometry(twips(13560, 10020, 1695, 375));
 
-    cmbResCart = new QComboBox(this);
-    cmbResCart->hide();
+    // Right of the list: the entry's picture at its natural size with the
+    // name and description beside it, the settings panel below, clear of the
+    // button column.
+    imgProgramImage = new QLabel(this);
+    imgProgramImage->setGeometry(500, 4, 336, 240);
+    imgProgramImage->setScaledContents(true);
+    imgDefault = new QLabel(this);
+    imgDefault->setGeometry(imgProgramImage->geometry());
+    imgDefault->setPixmap(SettingsPanel::defaultPicture());
+    imgDefault->hide();
+    imgProgramImage->setPixmap(imgDefault->pixmap());
+
+    auto* nameCaption = new QLabel(QStringLiteral("Name:"), this);
+    nameCaption->setGeometry(844, 4, 174, 16);
+    txtName = new QLineEdit(this);
+    txtName->setGeometry(844, 20, 174, 22);
+    auto* descriptionCaption = new QLabel(QStringLiteral("Description:"), this);
+    descriptionCaption->setGeometry(844, 48, 174, 16);
+    txtDescription = new QPlainTextEdit(this);
+    txtDescription->setGeometry(844, 64, 174, 180);
+    txtDescription->setTabChangesFocus(true);
+    txtDescription->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // lines wrap
+
+    settings = new SettingsPanel(this);
+    settings->setGeometry(QRect(QPoint(500, 248), SettingsPanel::Size));
+    cmbResCart = settings->cmbResCart;
+    QWidget* const snapFrames[] = {settings->frame8Bit, settings->frameAtari};
+    const QRect snapPlaces[] = {SettingsPanel::Places::cmdSnapPicture0, SettingsPanel::Places::cmdSnapPicture1};
+    for (int i = 0; i < 2; ++i) {
+        cmdSnapPicture[i] = new QPushButton(QStringLiteral("&Take Picture"), snapFrames[i]);
+        cmdSnapPicture[i]->setGeometry(snapPlaces[i]);
+        cmdSnapPicture[i]->setToolTip(QStringLiteral("Snaps a picture of the currently running Atari program"));
+    }
+    cmdSnapPicture[1]->hide();  // 5200 entries only
+    setUpLaunch();
 
     CategoryTabs->onTabActivate = [this](int index) { handler([this, index] { CategoryTabs_TabActivate(index); })(); };
     prgList->eventGuard = [](const std::function<void()>& event) { Ui::guard(event); };
@@ -147,9 +181,9 @@ void frmMain::loadTabs() {
         CategoryTabs->setCurrentCaption(tab.tabName.isNull() ? QString() : tab.tabName.toString());
     }
     cmbResCart->clear();
-    cmbResCart->addItem(QStringLiteral("No Cartridge"), 0);
+    cmbResCart->addItemWithData(QStringLiteral("No Cartridge"), 0);
     for (const CartridgeRecord& cart : db.cartridges())
-        cmbResCart->addItem(cart.cartName, cart.cartCode);
+        cmbResCart->addItemWithData(cart.cartName, cart.cartCode);
 }
 
 void frmMain::GeneralInit() {
@@ -206,14 +240,6 @@ void frmMain::cmdLoadUtilForm_Click() {
     if (showUtilityForm)
         showUtilityForm();
 }
-
-void frmMain::prgList_Click() {
-    // Touch the selected line's data first: with no selected line this fails
-    // before anything changes, as the callers expect.
-    prgList->itemData(prgList->listIndex());
-}
-
-void frmMain::prgList_DblClick() {}
 
 void frmMain::closeEvent(QCloseEvent* event) {
     event->accept();

@@ -2,10 +2,12 @@
 
 #include "browser/CategoryTabStrip.h"
 #include "browser/ProgramListBox.h"
+#include "launch/DriveSlots.h"
+#include "launch/SettingsPanel.h"
 
-#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QWidget>
 #include <array>
@@ -37,9 +39,18 @@ public:
     void cmdClose_Click();
     void cmdLoadUtilForm_Click();
 
-    // The details panel and the launch.
+    // The details panel: shows the selected line's entry (picture, frame and
+    // machine picture, settings, name, description). Raises RuntimeError when
+    // no line is selected, before anything changes; UpdateListBox ignores
+    // that. An entry deleted meanwhile leaves the panel as it was.
     void prgList_Click();
+    // The launch of the selected line's entry (double-click, Enter, and
+    // "&Save settings and run this program"). Nothing selected, or an entry
+    // deleted meanwhile: nothing is written or started.
     void prgList_DblClick();
+    // Stores the settings panel, name, description and drive slots into the
+    // selected entry, shows it again and launches it.
+    void cmdOptionSet_Click();
 
     // The entry commands on the selected line: 0 "Add to Favourites",
     // 1 "Delete", 2 "Edit".
@@ -53,6 +64,11 @@ public:
     QString WinVersion;
     int CurrentTab = 0;
     QString SearchText;
+    // Set by each launch that found its entry; the six Run fields (RunBasic,
+    // RunMachineType ...) by a launch of the general shape only.
+    QString LastRunName;
+    QString LastRunFile;
+    EmulatorRegistry::RunFields Run;
 
     // Controls.
     CategoryTabStrip* CategoryTabs;
@@ -62,13 +78,33 @@ public:
     QPushButton* cmdLoadUtilForm;
     QPushButton* cmdClose;
     std::array<QPushButton*, 3> cmdEdit{};
-    QComboBox* cmbResCart;
+
+    // The settings panel with the frames frame8Bit and frameAtari, the
+    // machine pictures picAtari and InOSTypeClick; cmbResCart is its
+    // resident-cartridge box, filled by loadTabs.
+    SettingsPanel* settings;
+    ListComboBox* cmbResCart;
+    // "&Take Picture": element 0 in frame8Bit, element 1 in frameAtari
+    // (shown for 5200 entries only).
+    std::array<QPushButton*, 2> cmdSnapPicture{};
+    // The entry's picture, and the hidden default picture shown when it has none.
+    QLabel* imgProgramImage;
+    QLabel* imgDefault;
+    QLineEdit* txtName;
+    QPlainTextEdit* txtDescription;
+    // The drive slots (their Dragging state with them) and the save button,
+    // in frame8Bit.
+    DriveSlots* drives;
+    std::array<FloppyTextBox*, 4> txtFloppy{};
+    std::array<QLabel*, 4> imgFloppy{};
+    QPushButton* cmdOptionSet;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void setUpLaunch();  // frmMainLaunch.cpp
     // Wraps an event handler so no failure escapes into the event loop.
     std::function<void()> handler(std::function<void()> body);
 };

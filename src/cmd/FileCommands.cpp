@@ -1,11 +1,12 @@
 #include "cmd/FileCommands.h"
 
 #include "platform/Drives.h"
+#include "platform/FileSystem.h"
+#include "platform/FileSystemPattern.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSaveFile>
 
 namespace FileCommands {
@@ -20,21 +21,14 @@ QString nameOf(const QString& windowsPath) { return windowsPath.mid(windowsPath.
 // Host paths of the plain files (hidden ones passed over) that a Windows
 // path names: itself, or its pattern's matches in name order.
 QStringList matchingFiles(const QString& windowsPath) {
-    const QString name = nameOf(windowsPath);
-    if (!hasWildcards(name)) {
+    if (!hasWildcards(nameOf(windowsPath))) {
         const QString host = Drives::toHost(windowsPath);
         return QFileInfo(host).isFile() ? QStringList{host} : QStringList{};
     }
     const QString hostFolder = Drives::toHost(folderOf(windowsPath));
-    QStringList names;
-    for (const QString& candidate : QDir(hostFolder).entryList(QDir::Files))
-        if (matchesWildcard(candidate, name) && Drives::isWindowsName(candidate))
-            names.append(candidate);
-    std::sort(names.begin(), names.end(),
-              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     QStringList out;
-    for (const QString& n : names)
-        out.append(hostFolder + QLatin1Char('/') + n);
+    for (const FileSystem::Entry& entry : FileSystem::list(windowsPath, FileSystem::Normal))
+        out.append(hostFolder + QLatin1Char('/') + entry.name);
     return out;
 }
 
@@ -65,28 +59,9 @@ bool sameFile(const QString& a, const QString& b) {
 
 }  // namespace
 
-bool hasWildcards(const QString& name) {
-    return name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?'));
-}
+bool hasWildcards(const QString& name) { return FileSystem::hasWildcards(name); }
 
-bool matchesWildcard(const QString& name, const QString& pattern) {
-    QString expression;
-    for (QChar c : pattern) {
-        if (c == QLatin1Char('*'))
-            expression += QStringLiteral(".*");
-        else if (c == QLatin1Char('?'))
-            expression += QLatin1Char('.');
-        else
-            expression += QRegularExpression::escape(QString(c));
-    }
-    const QRegularExpression re(QRegularExpression::anchoredPattern(expression),
-                                QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    if (re.match(name).hasMatch())
-        return true;
-    // A name without a dot matches "x.*" as if it ended in one.
-    return !name.contains(QLatin1Char('.')) && pattern.endsWith(QStringLiteral(".*")) &&
-           re.match(name + QLatin1Char('.')).hasMatch();
-}
+bool matchesWildcard(const QString& name, const QString& pattern) { return FileSystem::matchesPattern(name, pattern); }
 
 Outcome copyFiles(const QString& source, const QString& target) {
     const QStringList sources = matchingFiles(source);

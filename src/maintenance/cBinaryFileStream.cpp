@@ -51,11 +51,12 @@ cBinaryFileStream::~cBinaryFileStream() { Dispose(); }
 
 QString cBinaryFileStream::file() const { return FilePath; }
 
-void cBinaryFileStream::file(const QString& sFile) {
+void cBinaryFileStream::file(const QString& sFile) { fileAtHost(sFile, Drives::toHost(sFile)); }
+
+void cBinaryFileStream::fileAtHost(const QString& sFile, const QString& hostPath) {
     Dispose();
     FilePath = sFile;
 
-    const QString hostPath = Drives::toHost(sFile);
     if (hostPath.isEmpty())
         raise(ErrorNumber::PathNotFound);
     const int fd = ::open(QFile::encodeName(hostPath).constData(), O_RDONLY | O_CLOEXEC);

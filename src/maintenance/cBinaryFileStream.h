@@ -28,6 +28,10 @@ public:
     // Closes any open file, then opens sFile for reading. The read count is
     // not restarted; pass pInitial to the first Read.
     void file(const QString& sFile);
+    // The same for a caller that has found the host file already (a folder
+    // walker opening the files of one folder): sFile becomes the path, and
+    // hostPath is opened without going through the drive map again.
+    void fileAtHost(const QString& sFile, const QString& hostPath);
 
     // The length taken when the file was opened.
     std::int32_t Length() const;

@@ -110,17 +110,15 @@ QString toHost(const QString& windowsPath) {
     if (current.isEmpty())
         return {};
 
-    QStringList parts;
-    for (const QString& part : QString(rest).replace(QLatin1Char('/'), QLatin1Char('\\')).split(QLatin1Char('\\'), Qt::SkipEmptyParts)) {
-        if (part == QStringLiteral("."))
-            continue;
-        if (part == QStringLiteral("..")) {
-            if (!parts.isEmpty())
-                parts.removeLast();
-            continue;
-        }
-        parts.append(part);
-    }
+    const QStringList parts = foldComponents(rest);
+
+    // Most paths are spelled as on disk: one look settles them.
+    const QString joined = parts.join(QLatin1Char('/'));
+    const QString exact = parts.isEmpty()                       ? current
+                          : current.endsWith(QLatin1Char('/')) ? current + joined
+                                                               : current + QLatin1Char('/') + joined;
+    if (QFileInfo::exists(exact))
+        return exact;
 
     bool found = true;
     for (const QString& part : parts) {
@@ -154,6 +152,22 @@ QString currentDirectory() {
     QString windows = toWindows(QDir::currentPath());
     // A drive root keeps its backslash ("D:\"); other folders have none.
     return windows;
+}
+
+QStringList foldComponents(const QString& pathAfterDrive) {
+    QStringList parts;
+    for (const QString& part :
+         QString(pathAfterDrive).replace(QLatin1Char('/'), QLatin1Char('\\')).split(QLatin1Char('\\'), Qt::SkipEmptyParts)) {
+        if (part == QStringLiteral("."))
+            continue;
+        if (part == QStringLiteral("..")) {
+            if (!parts.isEmpty())
+                parts.removeLast();
+            continue;
+        }
+        parts.append(part);
+    }
+    return parts;
 }
 
 bool isWindowsName(const QString& name) {

@@ -3,6 +3,7 @@
 #include <QChar>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // Drive letters mapped to host folders. The program's own logic keeps
 // Windows-form paths ("D:\Atari\Games\x.atr"); this is where they meet the
@@ -33,6 +34,11 @@ QString toWindows(const QString& hostPath);
 
 // The working directory of the process as a Windows path.
 QString currentDirectory();
+
+// The components of a path after a drive letter, split on "\" and "/",
+// with "." dropped and ".." taking away the part before it (never above the
+// root).
+QStringList foldComponents(const QString& pathAfterDrive);
 
 // False for names a Windows path cannot hold (\ : " * ? < > |).
 bool isWindowsName(const QString& name);

@@ -47,14 +47,22 @@ void reportPassedOver(const QByteArray& hostFolder, const char* name) {
     std::fprintf(stderr, "orvalle: passing over %s: the name cannot be a Windows name\n", path.constData());
 }
 
-QList<Entry> listHost(const QString& hostFolder, const QString& pattern, int filter) {
+// openError, when given, receives the errno of a folder that cannot be
+// opened (ENOENT for an empty host path); the list is empty then.
+QList<Entry> listHost(const QString& hostFolder, const QString& pattern, int filter, int* openError = nullptr) {
     QList<Entry> entries;
-    if (hostFolder.isEmpty())
+    if (hostFolder.isEmpty()) {
+        if (openError)
+            *openError = ENOENT;
         return entries;
+    }
     const QByteArray folder = encode(hostFolder);
     DIR* dir = ::opendir(folder.constData());
-    if (!dir)
+    if (!dir) {
+        if (openError)
+            *openError = errno;
         return entries;
+    }
     const int fd = ::dirfd(dir);
     const Pattern matcher(pattern);
     const int leftOut = (Hidden | System | Directory) & ~filter;
@@ -136,6 +144,15 @@ int GetAttr(const QString& path) {
 QList<Entry> listFolder(const QString& folder, const QString& pattern, int filter) {
     const QString host = Drives::toHost(folder);
     return listHost(host, pattern.isEmpty() ? QStringLiteral("*") : pattern, filter);
+}
+
+QList<Entry> listHostFolder(const QString& hostFolder, const QString& pattern, int filter) {
+    int error = 0;
+    QList<Entry> entries = listHost(hostFolder, pattern.isEmpty() ? QStringLiteral("*") : pattern, filter, &error);
+    if (error != 0)
+        raise(error == ENOENT || error == ENOTDIR ? ErrorNumber::PathNotFound
+                                                  : numberForErrno(error, ErrorNumber::PathFileAccessError));
+    return entries;
 }
 
 QList<Entry> list(const QString& pathPattern, int filter) {

@@ -30,8 +30,12 @@ QString folder() {
         const QString xdg = qEnvironmentVariable("XDG_CONFIG_HOME");
         dir = (xdg.isEmpty() ? QDir::homePath() + QStringLiteral("/.config") : xdg) + QStringLiteral("/orvalle");
     }
-    QDir().mkpath(dir);
-    return QDir::cleanPath(dir);
+    dir = QDir::cleanPath(dir);
+    // Made once per folder: this is asked for on every path conversion.
+    static QString made;
+    if (made != dir && QDir().mkpath(dir))
+        made = dir;
+    return dir;
 }
 
 QString iniPath() { return folder() + QStringLiteral("/orvalle.ini"); }

@@ -144,17 +144,7 @@ QString absoluteWindowsPath(const QString& path, const QString& currentFolder) {
         return path;
 
     // Fold "." and "..", one backslash between parts, "X:\" for a root.
-    QStringList parts;
-    for (const QString& part : full.mid(2).split(QRegularExpression(QStringLiteral("[\\\\/]")), Qt::SkipEmptyParts)) {
-        if (part == QStringLiteral("."))
-            continue;
-        if (part == QStringLiteral("..")) {
-            if (!parts.isEmpty())
-                parts.removeLast();
-            continue;
-        }
-        parts.append(part);
-    }
+    const QStringList parts = Drives::foldComponents(full.mid(2));
     return full.left(2).toUpper() + QLatin1Char('\\') + parts.join(QLatin1Char('\\'));
 }
 

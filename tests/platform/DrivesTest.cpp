@@ -41,3 +41,9 @@ TEST(Drives, WindowsNames) {
     for (const char* bad : {"a:b", "a\\b", "a*b", "a?b", "a\"b", "a<b", "a>b", "a|b", ""})
         EXPECT_FALSE(Drives::isWindowsName(bad)) << bad;
 }
+
+TEST(Drives, RootDriveGivesPlainHostPaths) {
+    TempMachine m;
+    EXPECT_EQ(Drives::toHost("Z:\\usr\\bin"), "/usr/bin");
+    EXPECT_EQ(Drives::toHost("Z:\\"), "/");
+}

@@ -1,3 +1,4 @@
+#include "common/ErrorOf.h"
 #include "common/TempMachine.h"
 #include "platform/FileSystem.h"
 #include "platform/FileSystemStreams.h"
@@ -13,15 +14,6 @@
 namespace fs = FileSystem;
 
 namespace {
-
-int errorOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const RuntimeError& e) {
-        return e.number();
-    }
-    return 0;
-}
 
 QByteArray contents(const QString& host) {
     QFile f(host);

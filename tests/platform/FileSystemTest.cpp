@@ -1,3 +1,4 @@
+#include "common/ErrorOf.h"
 #include "common/TempMachine.h"
 #include "platform/FileSystem.h"
 #include "platform/RuntimeError.h"
@@ -12,16 +13,6 @@
 namespace fs = FileSystem;
 
 namespace {
-
-// The error number a call raises, 0 when it succeeds.
-int errorOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const RuntimeError& e) {
-        return e.number();
-    }
-    return 0;
-}
 
 void makeReadOnly(const QString& host) { ::chmod(QFile::encodeName(host).constData(), 0555); }
 

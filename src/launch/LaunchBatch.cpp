@@ -1,0 +1,56 @@
+#include "launch/LaunchBatch.h"
+
+#include "support/FILES.h"
+
+namespace LaunchBatch {
+
+using EmulatorRegistry::LaunchShape;
+
+QString atariFolder(const QString& atariDir) {
+    return atariDir.endsWith(QLatin1Char('\\')) ? atariDir : atariDir + QLatin1Char('\\');
+}
+
+QString launchFile(const QString& fileName1, const QString& name) {
+    if (fileName1.contains(name, Qt::CaseSensitive)) return fileName1;
+    return GetFolderPath(fileName1) + name + QLatin1Char('.') + GetFileExtension(fileName1);
+}
+
+QStringList lines(LaunchShape shape, const QString& atariFolder, const QString& fileName1,
+                  const QString& name, const QString& winVersion) {
+    const QString q = QStringLiteral("\"");
+    const QString start = winVersion == QLatin1String("98") ? QStringLiteral("start ") : QString();
+    const QString drive = atariFolder.left(2);
+    const QString folder = atariFolder.mid(3);
+    switch (shape) {
+        case LaunchShape::BasicListing:
+            return {drive,
+                    QStringLiteral("cd\\") + folder,
+                    QStringLiteral("Atari800.exe -windowed ") + q + fileName1 + q,
+                    QStringLiteral("exit"),
+                    QString(),
+                    QString(),
+                    QStringLiteral("cls"),
+                    QString()};
+        case LaunchShape::Cartridge5200:
+            return {drive,
+                    QStringLiteral("copy ") + q + fileName1 + q + QLatin1Char(' ') + atariFolder +
+                        QStringLiteral("run5200.bin"),
+                    QStringLiteral("cd\\") + folder,
+                    start + QStringLiteral("run5200.bin"),
+                    QStringLiteral("exit"),
+                    QString(),
+                    QString(),
+                    QStringLiteral("cls"),
+                    QString()};
+        case LaunchShape::General:
+            break;
+    }
+    return {start + q + launchFile(fileName1, name) + q,
+            QStringLiteral("exit"),
+            QString(),
+            QString(),
+            QStringLiteral("cls"),
+            QString()};
+}
+
+}  // namespace LaunchBatch

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+#include "launch/EmulatorRegistry.h"
+
+// The launch of one catalogue entry: the emulator's registry values, the
+// batch file C:\AtariRun.bat and its start, minimised without focus and
+// without waiting.
+namespace Launcher {
+
+struct Started {
+    QString name;                                    // Programs.Name
+    QString fileName1;                               // Programs.FileName1
+    std::optional<EmulatorRegistry::RunFields> run;  // general shape only
+};
+
+// Launches the entry with this ProgramCode; nullopt, with nothing written
+// or started, when its row is gone. Everything the launch needs is read and
+// worked out before the first write, so a row lacking a value (RuntimeError
+// 94 and friends) or a missing Config row (3021) writes nothing. A batch file
+// that cannot be written raises after the registry values are written and
+// before any start; the batch file is then left as it was.
+std::optional<Started> launch(qint32 programCode, const EmulatorRegistry::PanelState& panel,
+                              const QString& winVersion);
+
+}  // namespace Launcher

@@ -1,0 +1,240 @@
+#include "maintenance/AtariScanners.h"
+
+#include "maintenance/cBinaryFileStream.h"
+#include "maintenance/cCRC32.h"
+#include "platform/Drives.h"
+#include "platform/FileSystem.h"
+#include "platform/RuntimeError.h"
+#include "store/Catalogue.h"
+#include "store/CatalogueExtensions.h"
+#include "support/FILES.h"
+
+#include <QFile>
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <utility>
+#include <vector>
+
+namespace AtariModules {
+namespace {
+
+// One commit per row would cost more than reading a typical file; a few
+// hundred rows per commit make the database's share of a scan negligible.
+constexpr int kRowsPerCommit = 500;
+
+const QString kCartridgeExtensions = QStringLiteral(".rom,.bin");
+
+struct TypeEnding {
+    const char* ending;
+    int type;
+};
+
+// First match wins. Every ending is the whole of the name's last four
+// characters, ".st" of its last three.
+constexpr TypeEnding kTypeEndings[] = {
+    {".xex", 0}, {".bin", 0}, {".cas", 0}, {".bas", 0}, {".rom", 0}, {".lst", 0},
+    {".atr", 1}, {".dcm", 1}, {".xfd", 1}, {".xfz", 1}, {".atz", 1}, {".pro", 1},
+    {".msa", 3}, {".st", 3},  {".a26", 4}, {".a52", 5}, {".a78", 6}, {".jag", 7},
+    {".lnx", 8},
+};
+
+int typeCode(const QString& lowerName) {
+    for (const TypeEnding& t : kTypeEndings)
+        if (lowerName.endsWith(QLatin1String(t.ending)))
+            return t.type;
+    return -1;
+}
+
+// The catalogue database and its lock file may lie in a scanned tree.
+bool isDatabaseFile(const QString& lowerName) {
+    return lowerName == QStringLiteral("atari.mdb") || lowerName == QStringLiteral("atari.ldb");
+}
+
+// Folders kept out of the catalogue with their whole subtree: staging folders
+// ("__" anywhere in the path) and an empty folder text.
+bool isLeftOut(const QString& sPath) {
+    return sPath.contains(QStringLiteral("__")) ||
+           std::all_of(sPath.begin(), sPath.end(), [](QChar c) { return c == QLatin1Char(' '); });
+}
+
+// Rows go in batches of one transaction each. When the caller has a
+// transaction of its own open, the rows simply join it.
+class RowBatch {
+public:
+    explicit RowBatch(Catalogue& db) : db_(db), own_(sqlite3_get_autocommit(db.connection().handle()) != 0) {}
+
+    void beforeAdd() {
+        if (own_ && !transaction_)
+            transaction_ = db_.transaction();
+    }
+    void added() {
+        if (transaction_ && ++pending_ >= kRowsPerCommit)
+            commit();
+    }
+    void commit() {
+        pending_ = 0;
+        if (auto transaction = std::move(transaction_))
+            transaction->commit();
+    }
+    // The rows added before a failure stay; a failing commit must not hide
+    // the error that ended the walk.
+    void commitAfterFailure() noexcept {
+        try {
+            commit();
+        } catch (...) {
+        }
+    }
+
+private:
+    Catalogue& db_;
+    bool own_;
+    std::unique_ptr<sqlite::Transaction> transaction_;
+    int pending_ = 0;
+};
+
+// The walk shared by both scanners. Each folder is known by its Windows path
+// (what the rows store) and its host path (what is listed and opened), so no
+// path is resolved through the drive map again below the starting folder.
+class FolderWalk {
+public:
+    using FileHandler = std::function<void(const QString& sPath, const QString& hostFolder, const QString& name)>;
+
+    FolderWalk(const QString& sSpec, const QString& sFilter, FileHandler onFile)
+        : spec_(sSpec.isEmpty() ? QStringLiteral("*") : sSpec), filter_(sFilter), onFile_(std::move(onFile)) {}
+
+    // Walks the tree, committing the rows in batches; after a failure the rows
+    // added so far are committed and the error goes on to the caller.
+    void run(RowBatch& batch, const QString& sPath) {
+        // A folder text typed without its final "\" still names the folder.
+        const QString folder = sPath.endsWith(QLatin1Char('\\')) ? sPath : sPath + QLatin1Char('\\');
+        try {
+            walk(folder, Drives::toHost(folder));
+            batch.commit();
+        } catch (...) {
+            batch.commitAfterFailure();
+            throw;
+        }
+    }
+
+private:
+    void walk(const QString& sPath, const QString& hostFolder) {
+        if (isLeftOut(sPath))
+            return;
+        // A link back to a folder above would walk the same files over and
+        // over; such a folder is not entered a second time on one branch.
+        struct stat st;
+        const bool known = ::stat(QFile::encodeName(hostFolder).constData(), &st) == 0;
+        const std::pair<dev_t, ino_t> id{known ? st.st_dev : 0, known ? st.st_ino : 0};
+        if (known) {
+            if (std::find(branch_.begin(), branch_.end(), id) != branch_.end())
+                return;
+            branch_.push_back(id);
+        }
+
+        QList<FileSystem::Entry> entries;
+        try {
+            // Hidden and system entries are not listed, hidden folders included.
+            entries = FileSystem::listHostFolder(hostFolder, QStringLiteral("*"), FileSystem::Directory);
+        } catch (const RuntimeError& e) {
+            throw RuntimeError(e.number(), QStringLiteral("%1: %2").arg(e.description(), sPath), e.source());
+        }
+
+        // The folder's own files first, then its subfolders in listing order.
+        QStringList subfolders;
+        for (const FileSystem::Entry& entry : entries) {
+            if (entry.isFolder()) {
+                if (!entry.name.startsWith(QLatin1Char('.')))
+                    subfolders.append(entry.name);
+                continue;
+            }
+            if (!spec_.matches(entry.name))
+                continue;
+            if (!filter_.isEmpty() && !entry.name.contains(filter_, Qt::CaseSensitive))
+                continue;
+            onFile_(sPath, hostFolder, entry.name);
+        }
+        for (const QString& name : subfolders)
+            walk(sPath + name + QLatin1Char('\\'), hostFolder + QLatin1Char('/') + name);
+
+        if (known)
+            branch_.pop_back();
+    }
+
+    FileSystem::Pattern spec_;
+    QString filter_;
+    FileHandler onFile_;
+    std::vector<std::pair<dev_t, ino_t>> branch_;
+};
+
+}  // namespace
+
+NewProgram ProgramRow(qint16 iTabNumber, const QString& sCategory, const QString& sPath, const QString& fileName,
+                      qint32 crc) {
+    const QString lower = fileName.toLower();
+    const qsizetype size = fileName.size();
+    NewProgram row;  // FileName2..4 " ", Rating 0, MachineType 1, Basic the table's default
+    row.type = typeCode(lower);
+    row.tabNumber = iTabNumber;
+    row.category = sCategory;
+    row.crc = QString::number(crc);
+    // Only a three-letter extension is taken off; "x.st" and short names stay whole.
+    row.name = size >= 4 && fileName.at(size - 4) == QLatin1Char('.') ? fileName.left(size - 4) : fileName;
+    // The path as it is on disk, so that the row can still find its file.
+    row.fileName1 = sPath + fileName;
+    row.basic = lower.contains(QStringLiteral("basic")) || lower.contains(QStringLiteral(" bas")) ||
+                lower.contains(QStringLiteral("-bas"));
+    return row;
+}
+
+QString CartridgeName(const QString& fileName) {
+    return fileName.size() >= 4 ? fileName.left(fileName.size() - 4) : fileName;
+}
+
+QString ScanPrograms(Catalogue& rs, qint16 iTabNumber, const QString& sCategory, const QString& sPath,
+                     const QString& sSpec, const QString& sFilter, int /*iExtra*/) {
+    if (isLeftOut(sPath))
+        return {};
+    RowBatch batch(rs);
+    // One reader and one calculator serve every file of the walk.
+    cBinaryFileStream stream;
+    cCRC32 crc32;
+    FolderWalk walk(sSpec, sFilter, [&](const QString& folder, const QString& hostFolder, const QString& name) {
+        const QString lower = name.toLower();
+        if (isDatabaseFile(lower) || !IsCatalogueExtension(GetFileExtension(name)))
+            return;
+        // A file that cannot be opened or read is still catalogued, with CRC 0.
+        qint32 crc = 0;
+        try {
+            stream.fileAtHost(folder + name, hostFolder + QLatin1Char('/') + name);
+            crc = crc32.GetFileCrc32(stream);
+        } catch (const RuntimeError&) {
+            crc = 0;
+        }
+        batch.beforeAdd();
+        rs.addProgram(ProgramRow(iTabNumber, sCategory, folder, name, crc));
+        batch.added();
+    });
+    walk.run(batch, sPath);
+    return {};
+}
+
+QString ScanCartridges(Catalogue& rs, qint16 /*iTabNumber*/, const QString& /*sCategory*/, const QString& sPath,
+                       const QString& sSpec, const QString& sFilter, int /*iExtra*/) {
+    if (isLeftOut(sPath))
+        return {};
+    RowBatch batch(rs);
+    FolderWalk walk(sSpec, sFilter, [&](const QString& folder, const QString&, const QString& name) {
+        if (isDatabaseFile(name.toLower()) || !kCartridgeExtensions.contains(GetFileExtension(name).toLower()))
+            return;
+        batch.beforeAdd();
+        rs.addCartridge(CartridgeName(name), folder + name);
+        batch.added();
+    });
+    walk.run(batch, sPath);
+    return {};
+}
+
+}  // namespace AtariModules

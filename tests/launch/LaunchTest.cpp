@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include "launch/LaunchBatch.h"
+#include "launch/LaunchTestMachine.h"
+#include "launch/Launcher.h"
+#include "platform/RegistryReadBack.h"
+#include "platform/RuntimeError.h"
+#include "platform/ShellTestFakes.h"
+
+using EmulatorRegistry::LaunchShape;
+
+TEST(LaunchBatch, LinesOfEachShape) {
+    struct Case {
+        const char* what;
+        const char* atariDir;
+        const char* file;
+        const char* name;
+        const char* winVersion;
+        QStringList lines;
+    } cases[] = {
+        {"listing",
+         "D:\\Atari\\",
+         "D:\\Atari\\Basic\\Demo.bas",
+         "Demo",
+         "XP",
+         {"D:", "cd\\Atari\\", "Atari800.exe -windowed \"D:\\Atari\\Basic\\Demo.bas\"", "exit", "", "", "cls",
+          ""}},
+        {"listing, 98 adds no start",
+         "D:\\Atari",
+         "D:\\Atari\\Basic\\X.LST",
+         "Other",
+         "98",
+         {"D:", "cd\\Atari\\", "Atari800.exe -windowed \"D:\\Atari\\Basic\\X.LST\"", "exit", "", "", "cls",
+          ""}},
+        {"listing from a drive root",
+         "D:\\",
+         "D:\\Demo.Bas",
+         "Demo",
+         "XP",
+         {"D:", "cd\\", "Atari800.exe -windowed \"D:\\Demo.Bas\"", "exit", "", "", "cls", ""}},
+        {"cartridge, folder without its last \\",
+         "D:\\Atari",
+         "D:\\Atari\\5200\\Pac Man.a52",
+         "Pac Man",
+         "XP",
+         {"D:", "copy \"D:\\Atari\\5200\\Pac Man.a52\" D:\\Atari\\run5200.bin", "cd\\Atari\\", "run5200.bin",
+          "exit", "", "", "cls", ""}},
+        {"cartridge on 98",
+         "E:\\Games\\Atari\\",
+         "E:\\Games\\Atari\\5200\\PAC.A52",
+         "Pac",
+         "98",
+         {"E:", "copy \"E:\\Games\\Atari\\5200\\PAC.A52\" E:\\Games\\Atari\\run5200.bin",
+          "cd\\Games\\Atari\\", "start run5200.bin", "exit", "", "", "cls", ""}},
+        {"name differs in case from the file",
+         "D:\\Atari\\",
+         "D:\\Atari\\Games\\JUMPMAN.ATR",
+         "Jumpman",
+         "XP",
+         {"\"D:\\Atari\\Games\\Jumpman.ATR\"", "exit", "", "", "cls", ""}},
+        {"name found in a folder of the path",
+         "D:\\Atari\\",
+         "D:\\Atari\\Games\\X.atr",
+         "Games",
+         "98",
+         {"start \"D:\\Atari\\Games\\X.atr\"", "exit", "", "", "cls", ""}},
+        {"file without a dot",
+         "D:\\Atari\\",
+         "D:\\Atari\\Games\\ZORK",
+         "Zork",
+         "XP",
+         {"\"D:\\Atari\\Games\\Zork.D:\\Atari\\Games\\ZORK\"", "exit", "", "", "cls", ""}},
+        {"other version texts add no start",
+         "D:\\Atari\\",
+         "D:\\Atari\\x.xex",
+         "x",
+         "98 ",
+         {"\"D:\\Atari\\x.xex\"", "exit", "", "", "cls", ""}},
+    };
+    for (const Case& c : cases) {
+        const QString file = c.file;
+        EXPECT_EQ(LaunchBatch::lines(EmulatorRegistry::launchShape(file),
+                                     LaunchBatch::atariFolder(c.atariDir), file, c.name, c.winVersion),
+                  c.lines)
+            << c.what;
+    }
+}
+
+namespace {
+
+// The launch with a recording stand-in for the command interpreter, so that a
+// start shows as its record.
+struct LaunchTest : ::testing::Test {
+    LaunchTestMachine machine;
+    QString interpreter = ShellFakes::writeRecorder(machine.root() + "/bin/orvalle-cmd");
+    EmulatorRegistry::PanelState panel{2, 1, 0};
+
+    LaunchTest() { qputenv("ORVALLE_CMD", interpreter.toUtf8()); }
+    ~LaunchTest() override { qunsetenv("ORVALLE_CMD"); }
+
+    bool interpreterStarted() { return ShellFakes::waitForRecord(interpreter, 300).has_value(); }
+};
+
+}  // namespace
+
+TEST_F(LaunchTest, GeneralLaunchWritesTheRegistryAndTheBatchThenStartsItMinimisedWithoutFocus) {
+    const qint32 code = LaunchTestMachine::addEntry(
+        "Jumpman", "D:\\Atari\\Games\\JUMPMAN.ATR",
+        {{"Type", 2}, {"FileName2", "D:\\Atari\\Games\\JUMPMAN2.ATR"}, {"MachineType", 2}, {"Memory", 64}});
+    const auto started = Launcher::launch(code, panel, "XP");
+    ASSERT_TRUE(started);
+    EXPECT_EQ(started->name, "Jumpman");
+    EXPECT_EQ(started->fileName1, "D:\\Atari\\Games\\JUMPMAN.ATR");
+    ASSERT_TRUE(started->run);
+    EXPECT_EQ(started->run->RunMachineType, 2);
+    EXPECT_EQ(started->run->RunMemory, 64);
+    EXPECT_EQ(started->run->RunArtifact, 2);
+    EXPECT_EQ(started->run->RunStretch, 1);
+
+    const auto values = registryValues();
+    EXPECT_EQ(values.value("pathDiskDrive1"), "\"D:\\\\Atari\\\\Games\\\\JUMPMAN.ATR\"");
+    EXPECT_EQ(values.value("pathDiskDrive2"), "\"D:\\\\Atari\\\\Games\\\\JUMPMAN2.ATR\"");
+    EXPECT_EQ(values.value("pathDiskDrive3"), "\"\"");  // a scanner's blank
+    EXPECT_FALSE(values.contains("pathDiskDrive5"));
+    EXPECT_EQ(values.value("sysRAMSizeXLXE"), "dword:00000040");
+    EXPECT_EQ(values.value("screenArtifactMode"), "dword:00000002");
+    EXPECT_EQ(values.value("fileRomCartridge"), "\"\"");
+    EXPECT_EQ(values.value("fileTape"), "\"\"");
+
+    EXPECT_EQ(machine.batchBytes(), "\"D:\\Atari\\Games\\Jumpman.ATR\"\r\nexit\r\n\r\n\r\ncls\r\n\r\n");
+    const auto record = ShellFakes::waitForRecord(interpreter);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->first(), QFileInfo(machine.driveC() + "/AtariRun.Bat").absoluteFilePath());
+    EXPECT_EQ(record->last(), "style=6");
+}
+
+TEST_F(LaunchTest, ListingWritesNoRegistryValue) {
+    const qint32 code = LaunchTestMachine::addEntry("Demo", "D:\\Atari\\Basic\\DEMO.BAS");
+    const auto started = Launcher::launch(code, panel, "98");
+    ASSERT_TRUE(started);
+    EXPECT_FALSE(started->run);
+    EXPECT_TRUE(registryFileBytes().isEmpty());
+    EXPECT_TRUE(machine.batchBytes().startsWith(
+        "D:\r\ncd\\Atari\\\r\nAtari800.exe -windowed \"D:\\Atari\\Basic\\DEMO.BAS\"\r\n"));
+    EXPECT_TRUE(interpreterStarted());
+}
+
+TEST_F(LaunchTest, NothingIsWrittenOrStartedForAGoneOrIncompleteEntry) {
+    const qint32 gone = LaunchTestMachine::addEntry("Gone", "D:\\Atari\\Games\\GONE.ATR");
+    Catalogue().deleteProgram(gone);
+    EXPECT_FALSE(Launcher::launch(gone, panel, "XP"));
+
+    const qint32 badVideo =
+        LaunchTestMachine::addEntry("BadVideo", "D:\\Atari\\Games\\X.ATR", {{"Video", "PAL"}});
+    EXPECT_THROW(Launcher::launch(badVideo, panel, "XP"), RuntimeError);
+    const qint32 noMachine =
+        LaunchTestMachine::addEntry("NoMachine", "D:\\Atari\\Games\\Y.ATR", {{"MachineType", QVariant()}});
+    EXPECT_THROW(Launcher::launch(noMachine, panel, "XP"), RuntimeError);
+
+    EXPECT_TRUE(registryFileBytes().isEmpty());
+    EXPECT_FALSE(machine.hasBatch());
+    EXPECT_FALSE(interpreterStarted());
+}
+
+TEST_F(LaunchTest, BatchThatCannotBeWrittenStopsTheLaunchAfterTheRegistry) {
+    // A folder where the batch file should be: it cannot be written.
+    QDir().mkpath(machine.driveC() + "/AtariRun.bat");
+    const qint32 code = LaunchTestMachine::addEntry("Pac", "D:\\Atari\\5200\\PAC.A52");
+    try {
+        Launcher::launch(code, panel, "XP");
+        FAIL() << "the launch went on";
+    } catch (const RuntimeError& e) {
+        EXPECT_TRUE(e.description().startsWith("C:\\AtariRun.bat cannot be written")) << e.what();
+        EXPECT_TRUE(e.description().endsWith("The emulator was not started.")) << e.what();
+    }
+    EXPECT_EQ(registryValues().value("sysCartType"), "dword:00000007");
+    EXPECT_FALSE(interpreterStarted());
+}
+
+TEST(LaunchWithoutConfig, WritesNothing) {
+    TempMachine machine;
+    machine.installCatalogue();
+    machine.enterAtariFolder();
+    DatabasePath = "D:\\Atari\\Atari.mdb";
+    const qint32 code = LaunchTestMachine::addEntry("Jumpman", "D:\\Atari\\Games\\JUMPMAN.ATR");
+    EXPECT_THROW(Launcher::launch(code, {}, "XP"), RuntimeError);
+    EXPECT_TRUE(registryFileBytes().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(machine.driveC() + "/AtariRun.Bat"));
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QFile>
+#include <QFileInfo>
+#include <QVariantMap>
+
+#include "common/TempMachine.h"
+#include "store/Catalogue.h"
+#include "store/SharedState.h"
+
+// A machine with a catalogue in D:\Atari (the working directory) and a Config
+// row, for the launch, save-and-run and drive-slot tests.
+struct LaunchTestMachine : TempMachine {
+    explicit LaunchTestMachine(const QString& atariDir = QStringLiteral("D:\\Atari\\"),
+                               const QString& winVersion = QStringLiteral("XP")) {
+        installCatalogue();
+        enterAtariFolder();
+        DatabasePath = QStringLiteral("D:\\Atari\\Atari.mdb");
+        Catalogue().addConfig(winVersion, atariDir);
+    }
+
+    // A scanned entry (Type 1, machine 1, blanks in FileName2 to 4) with the
+    // given fields changed after it was added.
+    static qint32 addEntry(const QString& name, const QString& fileName1, const QVariantMap& fields = {}) {
+        Catalogue db;
+        NewProgram row;
+        row.type = 1;
+        row.category = QStringLiteral("Games");
+        row.crc = QStringLiteral("-42");
+        row.name = name;
+        row.fileName1 = fileName1;
+        ProgramRecord changed;
+        changed.programCode = qint32(db.addProgram(row));
+        for (auto it = fields.begin(); it != fields.end(); ++it) changed.setField(it.key(), it.value());
+        db.updateProgram(changed, fields.keys());
+        return changed.programCode;
+    }
+
+    static ProgramRecord entry(qint32 code) { return *Catalogue().programByCode(code); }
+
+    // The launch batch file as bytes; empty when there is none.
+    QByteArray batchBytes() const {
+        QFile file(driveC() + QStringLiteral("/AtariRun.Bat"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    bool hasBatch() const { return QFileInfo::exists(driveC() + QStringLiteral("/AtariRun.Bat")); }
+};

@@ -1,0 +1,87 @@
+// orvalle-demo-setup DEMO_FOLDER
+// Makes a ready demo machine: a settings folder with its own drive map, the
+// Atari folder D:\Atari with the delivered catalogue, a small tree of
+// generated files, and the catalogue filled from it as a rebuild would.
+#include "DemoFiles.h"
+#include "maintenance/AtariScanners.h"
+#include "platform/Drives.h"
+#include "platform/Settings.h"
+#include "store/Catalogue.h"
+
+#include <QGuiApplication>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <cstdio>
+
+namespace {
+
+QString iniText(const QString& root) {
+    QString text = QStringLiteral("[Drives]\nC:=%1/drive_c\nD:=%1/drive_d\n").arg(root);
+    const QString emulator = QStandardPaths::findExecutable(QStringLiteral("atari800"));
+    const QString prefix = emulator.isEmpty() ? QStringLiteral("; ") : QString();
+    text += QStringLiteral("\n; The emulator that opens catalogued files (Debian package atari800).\n");
+    text += prefix + QStringLiteral("[Programs]\n") + prefix + QStringLiteral("Atari800.exe=atari800\n");
+    text += prefix + QStringLiteral("[Associations]\n");
+    for (const char* ext : {".atr", ".xex", ".xfd", ".dcm", ".cas", ".bin", ".rom", ".a52", ".atz", ".xfz", ".pro"})
+        text += prefix + QString::fromLatin1(ext) + QStringLiteral("=atari800 %1\n");
+    return text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The pictures are drawn with text, which needs a GUI application; no window is shown.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: orvalle-demo-setup DEMO_FOLDER\n");
+        return 2;
+    }
+    const QString root = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
+    QDir(root).removeRecursively();
+    const QString atari = root + QStringLiteral("/drive_d/Atari");
+    QDir().mkpath(root + QStringLiteral("/config"));
+    QDir().mkpath(root + QStringLiteral("/drive_c"));
+    QDir().mkpath(atari);
+
+    QFile ini(root + QStringLiteral("/config/orvalle.ini"));
+    if (!ini.open(QIODevice::WriteOnly) || ini.write(iniText(root).toUtf8()) < 0) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(ini.fileName()));
+        return 1;
+    }
+    ini.close();
+    qputenv("ORVALLE_CONFIG_DIR", (root + QStringLiteral("/config")).toUtf8());
+    Settings::reload();
+
+    if (!QFile::copy(QStringLiteral(ORVALLE_DELIVERED_DB), atari + QStringLiteral("/Atari.mdb"))) {
+        std::fprintf(stderr, "cannot copy the delivered catalogue %s\n", ORVALLE_DELIVERED_DB);
+        return 1;
+    }
+    QFile(atari + QStringLiteral("/Atari.mdb")).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    writeDemoFiles(atari);
+
+    try {
+        Catalogue db(QStringLiteral("D:\\Atari\\Atari.mdb"));
+        db.addConfig(QStringLiteral("XP"), QStringLiteral("D:\\Atari\\"));
+        for (const TabRecord& tab : db.tabs()) {
+            const QString name = tab.tabName.toString();
+            const QString folder = tab.tabSource.toString();
+            if (!folder.trimmed().isEmpty())
+                QDir().mkpath(Drives::toHost(folder));  // every category has its folder, empty or not
+            if (tab.tabCode == 25)
+                AtariModules::ScanCartridges(db, 24, name, folder, QStringLiteral("*.*"), QString(), 0);
+            else if (!folder.trimmed().isEmpty() && name != QStringLiteral("Everything"))
+                AtariModules::ScanPrograms(db, qint16(tab.tabCode - 1), name, folder, QStringLiteral("*.*"),
+                                           QString(), 0);
+        }
+        AtariModules::ScanPrograms(db, 99, QStringLiteral("Everything"), QStringLiteral("D:\\Atari\\"),
+                                   QStringLiteral("*.*"), QString(), 0);
+        std::printf("demo ready: %lld entries in 'Everything'\n",
+                    static_cast<long long>(db.countCategory(QStringLiteral("Everything"))));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "demo catalogue: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
