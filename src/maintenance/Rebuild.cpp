@@ -1,10 +1,11 @@
 #include "maintenance/Rebuild.h"
 
+#include <memory>
+
+#include "maintenance/AtariScanners.h"
 #include "platform/RuntimeError.h"
 #include "platform/Ui.h"
 #include "store/Catalogue.h"
-
-#include <memory>
 
 namespace {
 
@@ -25,13 +26,26 @@ void attempt(QList<RebuildFailure>& failures, int row, const QString& category, 
 
 }  // namespace
 
+RebuildScanners RebuildScanners::standard() {
+    // Every file of the tree ("*.*"), no name filter.
+    RebuildScanners s;
+    s.programs = [](Catalogue& rs, int tabNumber, const QString& category, const QString& path) {
+        AtariModules::ScanPrograms(rs, qint16(tabNumber), category, path, QStringLiteral("*.*"), QString(),
+                                   0);
+    };
+    s.cartridges = [](Catalogue& rs, int tabNumber, const QString& category, const QString& path) {
+        AtariModules::ScanCartridges(rs, qint16(tabNumber), category, path, QStringLiteral("*.*"), QString(),
+                                     0);
+    };
+    return s;
+}
+
 QList<RebuildFailure> RebuildSelected(RebuildGrid& grid, const QString& atariFolder,
                                       const RebuildScanners& scanners) {
     QList<RebuildFailure> failures;
     std::unique_ptr<Catalogue> db;
     attempt(failures, RebuildFailure::CatalogueRow, QString(), [&db] { db = std::make_unique<Catalogue>(); });
-    if (!db)
-        return failures;
+    if (!db) return failures;
 
     // The cartridge row: the whole Cartridges table is renewed.
     const int cartridgeRow = grid.rowCount() - 1;
@@ -50,8 +64,7 @@ QList<RebuildFailure> RebuildSelected(RebuildGrid& grid, const QString& atariFol
     // The ticks, names and folders are read as the grid shows them at each
     // step: the yields let the user change them in between.
     for (int i = 0; i < cartridgeRow; ++i) {
-        if (!grid.isTicked(i))
-            continue;
+        if (!grid.isTicked(i)) continue;
         grid.setRowColour(i, RowColour::Scanning);
         grid.yield();
         const QString name = grid.tabName(i);
@@ -64,16 +77,14 @@ QList<RebuildFailure> RebuildSelected(RebuildGrid& grid, const QString& atariFol
         grid.yield();
     }
 
-    for (int i = 0; i < cartridgeRow; ++i)
-        grid.setRowColour(i, RowColour::WindowBackground);
+    for (int i = 0; i < cartridgeRow; ++i) grid.setRowColour(i, RowColour::WindowBackground);
     grid.yield();
 
     if (grid.rebuildEverything()) {
         QString folder = atariFolder;
         // A blank folder stays blank, so that it scans nothing rather than the
         // root of the drive.
-        if (!folder.trimmed().isEmpty() && !folder.endsWith(QLatin1Char('\\')))
-            folder += QLatin1Char('\\');
+        if (!folder.trimmed().isEmpty() && !folder.endsWith(QLatin1Char('\\'))) folder += QLatin1Char('\\');
         const QString everything = QStringLiteral("Everything");
         attempt(failures, EverythingTabNumber, everything, [&] {
             db->deleteProgramsOfTab(EverythingTabNumber);

@@ -30,9 +30,9 @@ public:
 };
 
 namespace RowColour {
-constexpr quint32 Ticked = 0xC0FFC0;            // light green: will be rebuilt
-constexpr quint32 NotTicked = 0xE0E0E0;         // light grey
-constexpr quint32 Scanning = 0xC0C0FF;          // light red: being rebuilt now
+constexpr quint32 Ticked = 0xC0FFC0;              // light green: will be rebuilt
+constexpr quint32 NotTicked = 0xE0E0E0;           // light grey
+constexpr quint32 Scanning = 0xC0C0FF;            // light red: being rebuilt now
 constexpr quint32 WindowBackground = 0x80000005;  // system colour 5
 }  // namespace RowColour
 
@@ -42,15 +42,16 @@ constexpr int EverythingTabNumber = 99;
 // A step of the rebuild that did not finish.
 struct RebuildFailure {
     static constexpr int CatalogueRow = -1;  // the catalogue could not be opened
-    int row = CatalogueRow;  // grid row, or EverythingTabNumber
-    QString category;        // the row's name as the grid showed it, or "Everything"
+    int row = CatalogueRow;                  // grid row, or EverythingTabNumber
+    QString category;                        // the row's name as the grid showed it, or "Everything"
     QString error;
 };
 
 // The two folder scanners, adding rows through the open catalogue. The
 // catalogue's own unless a test puts others in.
 struct RebuildScanners {
-    using Scan = std::function<void(Catalogue& rs, int tabNumber, const QString& category, const QString& path)>;
+    using Scan =
+        std::function<void(Catalogue& rs, int tabNumber, const QString& category, const QString& path)>;
     Scan programs;
     Scan cartridges;
     static RebuildScanners standard();

@@ -219,10 +219,10 @@ void frmUtility::buildFindUniquePage(QWidget* page) {
 
 void frmUtility::buildAdvancedPage(QWidget* page) {
     const QString source = QStringLiteral("Source Dir:");
-    const QString spec = QStringLiteral("File Spec:");
+    const QString patternCaption = QStringLiteral("File Spec:");
 
     lblLabel[4] = label(page, 4, source, 2040, 600);
-    lblLabel[5] = label(page, 5, spec, 4980, 600);
+    lblLabel[5] = label(page, 5, patternCaption, 4980, 600);
     Command1 =
         button(page, "Command1", QStringLiteral("Remove Duplicates"), onPage(180, 780, 1635, 375), false);
     Text1 =
@@ -230,7 +230,7 @@ void frmUtility::buildAdvancedPage(QWidget* page) {
     Text2 = textBox(page, "Text2", QStringLiteral("*.zip"), onPage(4980, 840, 1095, 315), false);
 
     lblLabel[2] = label(page, 2, source, 2040, 1380);
-    lblLabel[3] = label(page, 3, spec, 4980, 1380);
+    lblLabel[3] = label(page, 3, patternCaption, 4980, 1380);
     cmdUnZipFiles = button(page, "cmdUnZipFiles", QStringLiteral("UnZip/Arc"), onPage(180, 1620, 1635, 315));
     txtUnZipSource =
         textBox(page, "txtUnZipSource", QStringLiteral("D:\\Atari\\__NEW\\"), onPage(2040, 1620, 2895, 315));
@@ -243,7 +243,7 @@ void frmUtility::buildAdvancedPage(QWidget* page) {
     txtChars = textBox(page, "txtChars", QStringLiteral("()"), onPage(4980, 2400, 1095, 315), false);
 
     lblLabel[10] = label(page, 10, source, 2040, 2880);
-    lblLabel[9] = label(page, 9, spec, 4980, 2880);
+    lblLabel[9] = label(page, 9, patternCaption, 4980, 2880);
     cmdUnArcMD = button(page, "cmdUnArcMD", QStringLiteral("unArc && MkDir"), onPage(180, 3120, 1635, 315));
     txtUnARC = textBox(page, "txtUnARC", QStringLiteral("D:\\Atari\\"), onPage(2040, 3120, 2895, 315));
     txtUAext = textBox(page, "txtUAext", QStringLiteral("*.arc"), onPage(4980, 3120, 1095, 315));
@@ -263,7 +263,9 @@ void frmUtility::setBackColor(QLineEdit* box, quint32 colour) {
     if (colour & 0x80000000u) {
         // A system colour: the one the platform's style gives the role. Only
         // the window background (5) is used here.
-        palette.setColor(QPalette::Base, QApplication::palette(box).color(QPalette::Base));
+        const QPalette system = QApplication::palette(box);
+        for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            palette.setBrush(group, QPalette::Base, system.brush(group, QPalette::Base));
     } else {
         palette.setColor(QPalette::Base,
                          QColor(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF)));

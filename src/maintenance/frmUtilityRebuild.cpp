@@ -1,14 +1,14 @@
 // "&Rebuild Selected": the grid as the rebuild sees it, the rebuild itself,
 // its closing message and the refresh of the main window.
 
+#include <QCheckBox>
+#include <QLineEdit>
+
 #include "browser/frmMain.h"
 #include "maintenance/Rebuild.h"
 #include "maintenance/frmUtility.h"
 #include "platform/Ui.h"
 #include "store/SharedState.h"
-
-#include <QCheckBox>
-#include <QLineEdit>
 
 // The rows of the window's grid, read and coloured as the screen shows them.
 class UtilityRebuildGrid final : public RebuildGrid {
@@ -33,8 +33,7 @@ private:
 void frmUtility::cmdRebuild_Click() {
     // The rebuild's yields let clicks in: a second "&Rebuild Selected" must
     // not start a rebuild inside this one.
-    if (rebuilding_)
-        return;
+    if (rebuilding_) return;
     rebuilding_ = true;
     struct Done {
         frmUtility& form;

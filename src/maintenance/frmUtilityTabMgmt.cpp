@@ -54,10 +54,5 @@ void frmUtility::lblAll_DblClick() {
     for (QCheckBox* box : chkSelected) box->setChecked(!box->isChecked());
 }
 
-void frmUtility::cmdClose_Click() {
-    if (rebuilding_) {
-        closeRequested_ = true;
-        return;
-    }
-    close();
-}
+// During a rebuild the window closes when the rebuild is over (closeEvent).
+void frmUtility::cmdClose_Click() { close(); }

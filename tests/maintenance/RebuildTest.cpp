@@ -1,11 +1,13 @@
-#include "common/TempMachine.h"
-#include "maintenance/Rebuild.h"
-#include "platform/RuntimeError.h"
-#include "store/Catalogue.h"
+#include <gtest/gtest.h>
 
 #include <QFile>
-#include <gtest/gtest.h>
 #include <stdexcept>
+
+#include "common/TempMachine.h"
+#include "maintenance/Rebuild.h"
+#include "maintenance/RebuildTestRows.h"
+#include "platform/RuntimeError.h"
+#include "store/Catalogue.h"
 
 namespace {
 
@@ -34,17 +36,16 @@ struct RecordingGrid : RebuildGrid {
     QString tabSource(int row) const override { return sources[row]; }
     bool rebuildEverything() const override { return everything; }
     void setRowColour(int row, quint32 colour) override {
-        const char* c = colour == RowColour::Ticked       ? "green"
-                        : colour == RowColour::NotTicked  ? "grey"
-                        : colour == RowColour::Scanning   ? "red"
+        const char* c = colour == RowColour::Ticked             ? "green"
+                        : colour == RowColour::NotTicked        ? "grey"
+                        : colour == RowColour::Scanning         ? "red"
                         : colour == RowColour::WindowBackground ? "window"
-                                                          : "?";
+                                                                : "?";
         *log << QString("colour %1 %2").arg(row).arg(c);
     }
     void yield() override {
         *log << "yield";
-        if (onYield)
-            onYield(yields);
+        if (onYield) onYield(yields);
         ++yields;
     }
 };
@@ -77,15 +78,6 @@ struct RebuildTest : ::testing::Test {
         DatabasePath = "D:\\Atari\\Atari.mdb";
     }
 
-    static void add(int tab, const QString& category, const QString& name) {
-        NewProgram row;
-        row.tabNumber = tab;
-        row.category = category;
-        row.name = name;
-        row.fileName1 = "D:\\Atari\\" + name + ".ATR";
-        Catalogue().addProgram(row);
-    }
-
     // "tab:category:name" of every Programs row, in the order added.
     static QStringList rows() {
         QStringList out;
@@ -93,7 +85,9 @@ struct RebuildTest : ::testing::Test {
         sqlite::Statement st(db.connection(),
                              "SELECT TabNumber, Category, Name FROM Programs ORDER BY ProgramCode");
         while (st.step())
-            out << QString("%1:%2:%3").arg(st.value(0).toInt()).arg(st.value(1).toString(), st.value(2).toString());
+            out << QString("%1:%2:%3")
+                       .arg(st.value(0).toInt())
+                       .arg(st.value(1).toString(), st.value(2).toString());
         return out;
     }
 
@@ -106,17 +100,16 @@ struct RebuildTest : ::testing::Test {
 
     static QStringList pass(const char* colour) {
         QStringList out;
-        for (int i = 0; i < 24; ++i)
-            out << QString("colour %1 %2").arg(i).arg(colour);
+        for (int i = 0; i < 24; ++i) out << QString("colour %1 %2").arg(i).arg(colour);
         return out;
     }
 };
 
 TEST_F(RebuildTest, RenewsTheTickedRowsInOrderWithColoursAndYields) {
-    add(1, "Demos", "Old demo");
-    add(1, "Favourites", "Favourite demo");  // moved to Favourites, still scanned for row 1
-    add(2, "Utilities", "Kept utility");
-    add(99, "Everything", "Old everything");
+    addScannedRow(1, "Demos", "Old demo");
+    addScannedRow(1, "Favourites", "Favourite demo");  // moved to Favourites, still scanned for row 1
+    addScannedRow(2, "Utilities", "Kept utility");
+    addScannedRow(99, "Everything", "Old everything");
     Catalogue().addCartridge("OLD", "D:\\Atari\\Resident\\OLD.ROM");
 
     RecordingGrid grid(log);
@@ -130,9 +123,16 @@ TEST_F(RebuildTest, RenewsTheTickedRowsInOrderWithColoursAndYields) {
     for (int i = 0; i < 24; ++i)
         expected << QString("colour %1 %2").arg(i).arg(i == 1 || i == 3 ? "green" : "grey");
     expected << "yield";
-    expected << "colour 1 red" << "yield" << "programs 1 Demos D:\\Demos\\" << "colour 1 window" << "yield";
-    expected << "colour 3 red" << "yield" << "programs 3 Renamed, not saved D:\\Applications\\"
-             << "colour 3 window" << "yield";
+    expected << "colour 1 red"
+             << "yield"
+             << "programs 1 Demos D:\\Demos\\"
+             << "colour 1 window"
+             << "yield";
+    expected << "colour 3 red"
+             << "yield"
+             << "programs 3 Renamed, not saved D:\\Applications\\"
+             << "colour 3 window"
+             << "yield";
     expected << pass("window") << "yield";
     expected << "programs 99 Everything D:\\Atari\\";
     EXPECT_EQ(log, expected);
@@ -144,7 +144,7 @@ TEST_F(RebuildTest, RenewsTheTickedRowsInOrderWithColoursAndYields) {
 }
 
 TEST_F(RebuildTest, NothingTickedOnlyColoursAndYields) {
-    add(0, "Games", "Game");
+    addScannedRow(0, "Games", "Game");
     Catalogue().addCartridge("OLD", "D:\\Atari\\Resident\\OLD.ROM");
     RecordingGrid grid(log);
     EXPECT_TRUE(RebuildSelected(grid, "D:\\Atari\\", loggingScanners(log)).isEmpty());
@@ -167,9 +167,9 @@ TEST_F(RebuildTest, ReadsTicksNamesAndFoldersAsTheGridShowsThemAfterEachYield) {
             grid.everything = true;
     };
     RebuildSelected(grid, "D:\\Atari\\", loggingScanners(log));
-    EXPECT_EQ(log.filter("programs"), QStringList({"programs 2 Typed meanwhile D:\\Elsewhere\\",
-                                                   "programs 7 Languages D:\\Languages\\",
-                                                   "programs 99 Everything D:\\Atari\\"}));
+    EXPECT_EQ(log.filter("programs"),
+              QStringList({"programs 2 Typed meanwhile D:\\Elsewhere\\",
+                           "programs 7 Languages D:\\Languages\\", "programs 99 Everything D:\\Atari\\"}));
     EXPECT_EQ(log.filter("colour 5 "), QStringList({"colour 5 green", "colour 5 window"}));
 }
 
@@ -183,20 +183,20 @@ TEST_F(RebuildTest, TheAtariFolderGetsOneBackslash) {
         RecordingGrid grid(log);
         grid.everything = true;
         RebuildSelected(grid, c.folder, loggingScanners(log));
-        EXPECT_EQ(log.filter("programs"), QStringList{QString("programs 99 Everything ") + c.scanned}) << c.folder;
+        EXPECT_EQ(log.filter("programs"), QStringList{QString("programs 99 Everything ") + c.scanned})
+            << c.folder;
     }
 }
 
 TEST_F(RebuildTest, AFailedStepKeepsItsRowsAndTheRestStillRuns) {
-    add(3, "Applications", "Old application");
-    add(5, "Music", "Old music");
+    addScannedRow(3, "Applications", "Old application");
+    addScannedRow(5, "Music", "Old music");
     Catalogue().addCartridge("OLD", "D:\\Atari\\Resident\\OLD.ROM");
     RebuildScanners scanners = loggingScanners(log);
     const auto programs = scanners.programs;
     scanners.programs = [programs](Catalogue& rs, int tab, const QString& category, const QString& path) {
         programs(rs, tab, category, path);
-        if (tab == 3)
-            throw RuntimeError(76, "Path not found");
+        if (tab == 3) throw RuntimeError(76, "Path not found");
     };
     scanners.cartridges = [](Catalogue&, int, const QString&, const QString&) {
         throw std::runtime_error("listing failed");
