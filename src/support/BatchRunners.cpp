@@ -154,6 +154,7 @@ void DeleteFileViaBatch(const QString& sFile) {
     // name another file.
     if (sFile.contains(QLatin1Char('"'))) throw RuntimeError(52, QStringLiteral("Bad file name or number"));
     const QStringList lines = DeleteBatchLines(sFile);
+    // An earlier call's interpreter gets to read its file first (as in RunDos).
     for (int tries = 0; tries < 10 * BatchRunnerTries && batchInUse(DeleteBatch); ++tries) Pause(0.1f);
     writeBatch(DeleteBatch, lines);
     Ui::doEvents();
