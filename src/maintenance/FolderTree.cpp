@@ -1,10 +1,10 @@
 #include "maintenance/FolderTree.h"
 
+#include <QStringList>
+
 #include "maintenance/FolderBranch.h"
 #include "platform/FileSystem.h"
 #include "platform/RuntimeError.h"
-
-#include <QStringList>
 
 namespace AtariModules {
 
@@ -27,8 +27,7 @@ void walk(const QList<FileSystem::Entry>& entries, const QString& hostFolder, qi
     QStringList subfolders;
     QList<qint32> columns;
     for (const FileSystem::Entry& entry : entries) {
-        if (!isSubfolder(entry))
-            continue;
+        if (!isSubfolder(entry)) continue;
         const qint32 NextIndex = qint32(FolderTree.size());
         FolderTree.push_back({NextIndex, parentIndex, entry.name});
         subfolders.append(entry.name);
@@ -36,8 +35,7 @@ void walk(const QList<FileSystem::Entry>& entries, const QString& hostFolder, qi
     }
     for (qsizetype i = 0; i < subfolders.size(); ++i) {
         const QString hostSubfolder = hostFolder + QLatin1Char('/') + subfolders[i];
-        if (!branch.enter(hostSubfolder))
-            continue;  // a link back up: shown, not walked again
+        if (!branch.enter(hostSubfolder)) continue;  // a link back up: shown, not walked again
         QList<FileSystem::Entry> below;
         try {
             below = FileSystem::listHostFolder(hostSubfolder, QStringLiteral("*"), FileSystem::Directory);
@@ -52,8 +50,7 @@ void walk(const QList<FileSystem::Entry>& entries, const QString& hostFolder, qi
 }  // namespace
 
 QString ListFolderTree(QString sFolder) {
-    if (!sFolder.endsWith(QLatin1Char('\\')))
-        sFolder += QLatin1Char('\\');
+    if (!sFolder.endsWith(QLatin1Char('\\'))) sFolder += QLatin1Char('\\');
     QString hostFolder;
     QList<FileSystem::Entry> entries;
     try {
@@ -62,8 +59,7 @@ QString ListFolderTree(QString sFolder) {
     } catch (const RuntimeError& e) {
         throw RuntimeError(e.number(), QStringLiteral("%1: %2").arg(e.description(), sFolder), e.source());
     }
-    if (hostFolder.endsWith(QLatin1Char('/')) && hostFolder.size() > 1)
-        hostFolder.chop(1);
+    if (hostFolder.endsWith(QLatin1Char('/')) && hostFolder.size() > 1) hostFolder.chop(1);
     FolderBranch branch;
     branch.enter(hostFolder);
     walk(entries, hostFolder, 0, branch);

@@ -27,8 +27,7 @@ void frmUtility::Command2_Click() {
         auto* node = relative ? new QTreeWidgetItem(relative) : new QTreeWidgetItem(aTree);
         node->setText(0, column.name);
         node->setData(0, NodeKeyRole, QStringLiteral("A%1").arg(column.index));
-        if (j > 1)
-            node->setData(0, NodeTagRole, column.index);
+        if (j > 1) node->setData(0, NodeTagRole, column.index);
         nodes[j] = node;
     }
 }

@@ -1,16 +1,17 @@
-#include "common/TempMachine.h"
-#include "maintenance/FolderTree.h"
-#include "maintenance/frmUtility.h"
-#include "platform/RuntimeError.h"
-#include "platform/Ui.h"
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
 #include <QTreeWidget>
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-#include <unistd.h>
+
+#include "common/TempMachine.h"
+#include "maintenance/FolderTree.h"
+#include "maintenance/frmUtility.h"
+#include "platform/RuntimeError.h"
+#include "platform/Ui.h"
 
 using AtariModules::FolderTree;
 using AtariModules::FolderTreeColumn;
@@ -21,7 +22,9 @@ using ::testing::HasSubstr;
 namespace {
 
 // A column as "index parent name".
-QString describe(const FolderTreeColumn& c) { return QStringLiteral("%1 %2 %3").arg(c.index).arg(c.parent).arg(c.name); }
+QString describe(const FolderTreeColumn& c) {
+    return QStringLiteral("%1 %2 %3").arg(c.index).arg(c.parent).arg(c.name);
+}
 
 std::vector<std::string> columns() {
     std::vector<std::string> out;
@@ -56,11 +59,15 @@ struct FolderTreeTest : ::testing::Test {
 
     FolderTreeTest() { FolderTree.assign(1, {}); }
 
-    QString atari(const QString& relative) const { return machine.atariFolder() + QLatin1Char('/') + relative; }
+    QString atari(const QString& relative) const {
+        return machine.atariFolder() + QLatin1Char('/') + relative;
+    }
     void folder(const QString& relative) const { ASSERT_TRUE(QDir().mkpath(atari(relative))); }
     void file(const QString& relative) const { TempMachine::writeFile(atari(relative), "x"); }
     void link(const QString& target, const QString& relative) const {
-        ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(atari(relative)).constData()), 0);
+        ASSERT_EQ(
+            ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(atari(relative)).constData()),
+            0);
     }
 
     // A tree with a file beside every level, a "." folder with something
