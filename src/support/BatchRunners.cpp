@@ -13,12 +13,6 @@
 #include "support/FILES.h"
 #include "support/StringFuncs.h"
 
-#if defined(Q_OS_UNIX)
-#include <sys/types.h>
-
-#include <csignal>
-#endif
-
 namespace {
 
 // The interpreters we started, by the host path of their batch file. While
@@ -28,25 +22,6 @@ namespace {
 QHash<QString, qint64>& startedBatches() {
     static QHash<QString, qint64> batches;
     return batches;
-}
-
-// A process that has ended but was never reaped still has its /proc entry,
-// so the state letter decides, not the entry's presence.
-bool processRunning(qint64 pid) {
-    if (pid <= 0) return false;
-#if defined(Q_OS_LINUX)
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly)) return false;
-    const QByteArray text = stat.readAll();
-    const qsizetype close = text.lastIndexOf(')');
-    if (close < 0 || close + 2 >= text.size()) return false;
-    const char state = text.at(close + 2);
-    return state != 'Z' && state != 'X';
-#elif defined(Q_OS_UNIX)
-    return ::kill(pid_t(pid), 0) == 0;
-#else
-    return false;  // the platform's own file lock does the job there
-#endif
 }
 
 QString hostKey(const QString& path) {
@@ -61,7 +36,7 @@ bool batchInUse(const QString& path) {
     QHash<QString, qint64>& started = startedBatches();
     const auto it = started.find(hostKey(path));
     if (it == started.end()) return false;
-    if (processRunning(it.value())) return true;
+    if (ShellCommand::isRunning(it.value())) return true;
     started.erase(it);
     return false;
 }
