@@ -1,7 +1,8 @@
-#include "browser/frmMain.h"
-#include "platform/Ui.h"
-
 #include <QApplication>
+
+#include "browser/frmMain.h"
+#include "maintenance/frmUtility.h"
+#include "platform/Ui.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -9,6 +10,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationDisplayName(Ui::ProgramTitle);
 
     frmMain window;
+    window.showUtilityForm = [&window] { frmUtility::showModal(&window); };
     Ui::guard([&window] { window.Form_Load(); });
     window.show();
     window.activateWindow();

@@ -5,11 +5,16 @@
 #include "platform/Settings.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QStandardPaths>
+
+#if defined(Q_OS_UNIX)
+#include <signal.h>
+#endif
 
 namespace ShellCommand {
 namespace {
@@ -234,3 +239,29 @@ qint64 Shell(const QString& commandLine, int windowStyle) {
     const QStringList argv = ShellCommand::hostCommand(commandLine, Drives::currentDirectory());
     return ShellCommand::startDetached(argv, windowStyle);
 }
+
+namespace ShellCommand {
+
+// A process that has ended but was never reaped still has its /proc entry,
+// so the state letter decides, not the entry's presence.
+bool isRunning(qint64 pid) {
+    if (pid <= 0)
+        return false;
+#if defined(Q_OS_LINUX)
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = stat.readAll();
+    const qsizetype close = text.lastIndexOf(')');
+    if (close < 0 || close + 2 >= text.size())
+        return false;
+    const char state = text.at(close + 2);
+    return state != 'Z' && state != 'X';
+#elif defined(Q_OS_UNIX)
+    return ::kill(pid_t(pid), 0) == 0;
+#else
+    return false;
+#endif
+}
+
+}  // namespace ShellCommand

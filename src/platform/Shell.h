@@ -66,6 +66,9 @@ QString interpreterPath();
 // when empty); returns the process id. RuntimeError 53 when it cannot start.
 qint64 startDetached(const QStringList& argv, int windowStyle, const QString& hostWorkingDirectory = QString());
 
+// Whether a program started by startDetached is still running.
+bool isRunning(qint64 pid);
+
 }  // namespace ShellCommand
 
 // Starts the program of a Windows command line and never waits; returns its

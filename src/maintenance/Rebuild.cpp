@@ -1,0 +1,110 @@
+#include "maintenance/Rebuild.h"
+
+#include <memory>
+
+#include "maintenance/AtariScanners.h"
+#include "platform/RuntimeError.h"
+#include "platform/Ui.h"
+#include "store/Catalogue.h"
+
+namespace {
+
+// Runs one step; a failure is noted against the category and the rebuild
+// goes on. Rows the step wrote before it failed stay written.
+template <class Step>
+void attempt(QList<RebuildFailure>& failures, int row, const QString& category, Step step) {
+    try {
+        step();
+    } catch (const Ui::ProgramEnded&) {
+        throw;
+    } catch (const RuntimeError& e) {
+        failures.append({row, category, e.description()});
+    } catch (const std::exception& e) {
+        failures.append({row, category, QString::fromUtf8(e.what())});
+    }
+}
+
+}  // namespace
+
+RebuildScanners RebuildScanners::standard() {
+    // Every file of the tree ("*.*"), no name filter.
+    RebuildScanners s;
+    s.programs = [](Catalogue& rs, int tabNumber, const QString& category, const QString& path) {
+        AtariModules::ScanPrograms(rs, qint16(tabNumber), category, path, QStringLiteral("*.*"), QString(),
+                                   0);
+    };
+    s.cartridges = [](Catalogue& rs, int tabNumber, const QString& category, const QString& path) {
+        AtariModules::ScanCartridges(rs, qint16(tabNumber), category, path, QStringLiteral("*.*"), QString(),
+                                     0);
+    };
+    return s;
+}
+
+QList<RebuildFailure> RebuildSelected(RebuildGrid& grid, const QString& atariFolder,
+                                      const RebuildScanners& scanners) {
+    QList<RebuildFailure> failures;
+    std::unique_ptr<Catalogue> db;
+    attempt(failures, RebuildFailure::CatalogueRow, QString(), [&db] { db = std::make_unique<Catalogue>(); });
+    if (!db) return failures;
+
+    // The cartridge row: the whole Cartridges table is renewed.
+    const int cartridgeRow = grid.rowCount() - 1;
+    if (grid.isTicked(cartridgeRow)) {
+        const QString name = grid.tabName(cartridgeRow);
+        attempt(failures, cartridgeRow, name, [&] {
+            db->deleteCartridges();
+            scanners.cartridges(*db, cartridgeRow, name, grid.tabSource(cartridgeRow));
+        });
+    }
+
+    for (int i = 0; i < cartridgeRow; ++i)
+        grid.setRowColour(i, grid.isTicked(i) ? RowColour::Ticked : RowColour::NotTicked);
+    grid.yield();
+
+    // The ticks, names and folders are read as the grid shows them at each
+    // step: the yields let the user change them in between.
+    for (int i = 0; i < cartridgeRow; ++i) {
+        if (!grid.isTicked(i)) continue;
+        grid.setRowColour(i, RowColour::Scanning);
+        grid.yield();
+        const QString name = grid.tabName(i);
+        attempt(failures, i, name, [&] {
+            // By TabNumber, not by Category: favourites scanned for this row go too.
+            db->deleteProgramsOfTab(i);
+            scanners.programs(*db, i, name, grid.tabSource(i));
+        });
+        grid.setRowColour(i, RowColour::WindowBackground);
+        grid.yield();
+    }
+
+    for (int i = 0; i < cartridgeRow; ++i) grid.setRowColour(i, RowColour::WindowBackground);
+    grid.yield();
+
+    if (grid.rebuildEverything()) {
+        QString folder = atariFolder;
+        // A blank folder stays blank, so that it scans nothing rather than the
+        // root of the drive.
+        if (!folder.trimmed().isEmpty() && !folder.endsWith(QLatin1Char('\\'))) folder += QLatin1Char('\\');
+        const QString everything = QStringLiteral("Everything");
+        attempt(failures, EverythingTabNumber, everything, [&] {
+            db->deleteProgramsOfTab(EverythingTabNumber);
+            scanners.programs(*db, EverythingTabNumber, everything, folder);
+        });
+    }
+    return failures;
+}
+
+QString RebuildFailureMessage(const QList<RebuildFailure>& failures) {
+    QStringList lines;
+    lines << QStringLiteral("The rebuild did not complete:") << QString();
+    for (const RebuildFailure& f : failures) {
+        if (f.row == RebuildFailure::CatalogueRow)
+            lines << f.error;
+        else if (f.category.isEmpty())
+            lines << QStringLiteral("Row %1 (no name): %2").arg(f.row).arg(f.error);
+        else
+            lines << QStringLiteral("\"%1\": %2").arg(f.category, f.error);
+    }
+    lines << QString() << QStringLiteral("Entries added before a failure are kept.");
+    return lines.join(QLatin1Char('\n'));
+}

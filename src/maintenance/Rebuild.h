@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <functional>
+
+class Catalogue;
+
+// The rebuild of the catalogue from the maintenance grid, without widgets:
+// the window hands in its grid, the rebuild reads the ticks, names and
+// folders from it at the moment it needs them (they may change while it
+// yields) and colours the rows as it goes.
+
+// What the rebuild reads from the grid and shows on it.
+class RebuildGrid {
+public:
+    virtual ~RebuildGrid() = default;
+    // Rows 0 to rowCount() - 2 are the categories, the last row the folder of
+    // the resident cartridges.
+    virtual int rowCount() const = 0;
+    virtual bool isTicked(int row) const = 0;
+    virtual QString tabName(int row) const = 0;
+    virtual QString tabSource(int row) const = 0;
+    virtual bool rebuildEverything() const = 0;
+    // Background of the row's two boxes, a colour value in the platform's
+    // form (0x00BBGGRR, or 0x800000nn for system colour nn).
+    virtual void setRowColour(int row, quint32 colour) = 0;
+    // Lets pending window events run.
+    virtual void yield() = 0;
+};
+
+namespace RowColour {
+constexpr quint32 Ticked = 0xC0FFC0;              // light green: will be rebuilt
+constexpr quint32 NotTicked = 0xE0E0E0;           // light grey
+constexpr quint32 Scanning = 0xC0C0FF;            // light red: being rebuilt now
+constexpr quint32 WindowBackground = 0x80000005;  // system colour 5
+}  // namespace RowColour
+
+// TabNumber of the rows of the category 'Everything'.
+constexpr int EverythingTabNumber = 99;
+
+// A step of the rebuild that did not finish.
+struct RebuildFailure {
+    static constexpr int CatalogueRow = -1;  // the catalogue could not be opened
+    int row = CatalogueRow;                  // grid row, or EverythingTabNumber
+    QString category;                        // the row's name as the grid showed it, or "Everything"
+    QString error;
+};
+
+// The two folder scanners, adding rows through the open catalogue. The
+// catalogue's own unless a test puts others in.
+struct RebuildScanners {
+    using Scan =
+        std::function<void(Catalogue& rs, int tabNumber, const QString& category, const QString& path)>;
+    Scan programs;
+    Scan cartridges;
+    static RebuildScanners standard();
+};
+
+// Renews the ticked cartridge row, then each ticked category row, then, when
+// asked, the 'Everything' rows from the Atari folder. A step that fails keeps
+// the rows written so far and the rebuild goes on with the next step; the
+// failures come back in the order they happened.
+QList<RebuildFailure> RebuildSelected(RebuildGrid& grid, const QString& atariFolder,
+                                      const RebuildScanners& scanners = RebuildScanners::standard());
+
+// The message that stands in for "Operation Complete!" after failures.
+QString RebuildFailureMessage(const QList<RebuildFailure>& failures);

@@ -1,0 +1,243 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <stdexcept>
+
+#include "common/TempMachine.h"
+#include "maintenance/Rebuild.h"
+#include "maintenance/RebuildTestRows.h"
+#include "platform/RuntimeError.h"
+#include "store/Catalogue.h"
+
+namespace {
+
+// A grid of 25 rows that logs what the rebuild does to it. The delivered
+// tab names and folders "D:\<name>\" unless a test changes them.
+struct RecordingGrid : RebuildGrid {
+    static constexpr int Rows = 25;
+    bool ticked[Rows] = {};
+    QString names[Rows];
+    QString sources[Rows];
+    bool everything = false;
+    QStringList* log = nullptr;
+    std::function<void(int)> onYield;  // told how many yields came before
+    int yields = 0;
+
+    explicit RecordingGrid(QStringList& l) : log(&l) {
+        for (const TabRecord& t : Catalogue().tabs()) {
+            names[t.tabCode - 1] = t.tabName.toString();
+            sources[t.tabCode - 1] = "D:\\" + t.tabName.toString() + "\\";
+        }
+    }
+
+    int rowCount() const override { return Rows; }
+    bool isTicked(int row) const override { return ticked[row]; }
+    QString tabName(int row) const override { return names[row]; }
+    QString tabSource(int row) const override { return sources[row]; }
+    bool rebuildEverything() const override { return everything; }
+    void setRowColour(int row, quint32 colour) override {
+        const char* c = colour == RowColour::Ticked             ? "green"
+                        : colour == RowColour::NotTicked        ? "grey"
+                        : colour == RowColour::Scanning         ? "red"
+                        : colour == RowColour::WindowBackground ? "window"
+                                                                : "?";
+        *log << QString("colour %1 %2").arg(row).arg(c);
+    }
+    void yield() override {
+        *log << "yield";
+        if (onYield) onYield(yields);
+        ++yields;
+    }
+};
+
+// Scanners that log their call and add one row named after the folder.
+RebuildScanners loggingScanners(QStringList& log) {
+    RebuildScanners s;
+    s.programs = [&log](Catalogue& rs, int tab, const QString& category, const QString& path) {
+        log << QString("programs %1 %2 %3").arg(tab).arg(category, path);
+        NewProgram row;
+        row.tabNumber = tab;
+        row.category = category;
+        row.name = "new in " + path;
+        row.fileName1 = path + "NEW.ATR";
+        rs.addProgram(row);
+    };
+    s.cartridges = [&log](Catalogue& rs, int tab, const QString& category, const QString& path) {
+        log << QString("cartridges %1 %2 %3").arg(tab).arg(category, path);
+        rs.addCartridge("NEW", path + "NEW.ROM");
+    };
+    return s;
+}
+
+struct RebuildTest : ::testing::Test {
+    TempMachine machine;
+    QStringList log;
+
+    RebuildTest() {
+        machine.installCatalogue();
+        DatabasePath = "D:\\Atari\\Atari.mdb";
+    }
+
+    // "tab:category:name" of every Programs row, in the order added.
+    static QStringList rows() {
+        QStringList out;
+        Catalogue db;
+        sqlite::Statement st(db.connection(),
+                             "SELECT TabNumber, Category, Name FROM Programs ORDER BY ProgramCode");
+        while (st.step())
+            out << QString("%1:%2:%3")
+                       .arg(st.value(0).toInt())
+                       .arg(st.value(1).toString(), st.value(2).toString());
+        return out;
+    }
+
+    static QStringList cartridges() {
+        QStringList out;
+        for (const CartridgeRecord& c : Catalogue().cartridges())
+            out << c.cartName + "=" + c.cartPath.toString();
+        return out;
+    }
+
+    static QStringList pass(const char* colour) {
+        QStringList out;
+        for (int i = 0; i < 24; ++i) out << QString("colour %1 %2").arg(i).arg(colour);
+        return out;
+    }
+};
+
+TEST_F(RebuildTest, RenewsTheTickedRowsInOrderWithColoursAndYields) {
+    addScannedRow(1, "Demos", "Old demo");
+    addScannedRow(1, "Favourites", "Favourite demo");  // moved to Favourites, still scanned for row 1
+    addScannedRow(2, "Utilities", "Kept utility");
+    addScannedRow(99, "Everything", "Old everything");
+    Catalogue().addCartridge("OLD", "D:\\Atari\\Resident\\OLD.ROM");
+
+    RecordingGrid grid(log);
+    grid.ticked[1] = grid.ticked[3] = grid.ticked[24] = true;
+    grid.names[3] = "Renamed, not saved";
+    grid.everything = true;
+    const auto failures = RebuildSelected(grid, "D:\\Atari", loggingScanners(log));
+    EXPECT_TRUE(failures.isEmpty());
+
+    QStringList expected{"cartridges 24 Resident Cartridges D:\\Resident Cartridges\\"};
+    for (int i = 0; i < 24; ++i)
+        expected << QString("colour %1 %2").arg(i).arg(i == 1 || i == 3 ? "green" : "grey");
+    expected << "yield";
+    expected << "colour 1 red"
+             << "yield"
+             << "programs 1 Demos D:\\Demos\\"
+             << "colour 1 window"
+             << "yield";
+    expected << "colour 3 red"
+             << "yield"
+             << "programs 3 Renamed, not saved D:\\Applications\\"
+             << "colour 3 window"
+             << "yield";
+    expected << pass("window") << "yield";
+    expected << "programs 99 Everything D:\\Atari\\";
+    EXPECT_EQ(log, expected);
+
+    EXPECT_EQ(rows(), QStringList({"2:Utilities:Kept utility", "1:Demos:new in D:\\Demos\\",
+                                   "3:Renamed, not saved:new in D:\\Applications\\",
+                                   "99:Everything:new in D:\\Atari\\"}));
+    EXPECT_EQ(cartridges(), QStringList({"NEW=D:\\Resident Cartridges\\NEW.ROM"}));
+}
+
+TEST_F(RebuildTest, NothingTickedOnlyColoursAndYields) {
+    addScannedRow(0, "Games", "Game");
+    Catalogue().addCartridge("OLD", "D:\\Atari\\Resident\\OLD.ROM");
+    RecordingGrid grid(log);
+    EXPECT_TRUE(RebuildSelected(grid, "D:\\Atari\\", loggingScanners(log)).isEmpty());
+    EXPECT_EQ(log, pass("grey") + QStringList{"yield"} + pass("window") + QStringList{"yield"});
+    EXPECT_EQ(rows(), QStringList({"0:Games:Game"}));
+    EXPECT_EQ(cartridges().size(), 1);
+}
+
+TEST_F(RebuildTest, ReadsTicksNamesAndFoldersAsTheGridShowsThemAfterEachYield) {
+    RecordingGrid grid(log);
+    grid.ticked[2] = grid.ticked[5] = true;
+    grid.onYield = [&grid](int before) {
+        if (before == 0) {  // after the first colour pass
+            grid.ticked[5] = false;
+            grid.ticked[7] = true;
+            grid.names[2] = "Typed meanwhile";
+            grid.sources[2] = "D:\\Elsewhere\\";
+        }
+        if (before == 2)  // after row 2 was scanned
+            grid.everything = true;
+    };
+    RebuildSelected(grid, "D:\\Atari\\", loggingScanners(log));
+    EXPECT_EQ(log.filter("programs"),
+              QStringList({"programs 2 Typed meanwhile D:\\Elsewhere\\",
+                           "programs 7 Languages D:\\Languages\\", "programs 99 Everything D:\\Atari\\"}));
+    EXPECT_EQ(log.filter("colour 5 "), QStringList({"colour 5 green", "colour 5 window"}));
+}
+
+TEST_F(RebuildTest, TheAtariFolderGetsOneBackslash) {
+    const struct {
+        const char* folder;
+        const char* scanned;
+    } cases[] = {{"D:\\Atari", "D:\\Atari\\"}, {"D:\\Atari\\", "D:\\Atari\\"}, {"", ""}, {"  ", "  "}};
+    for (const auto& c : cases) {
+        log.clear();
+        RecordingGrid grid(log);
+        grid.everything = true;
+        RebuildSelected(grid, c.folder, loggingScanners(log));
+        EXPECT_EQ(log.filter("programs"), QStringList{QString("programs 99 Everything ") + c.scanned})
+            << c.folder;
+    }
+}
+
+TEST_F(RebuildTest, AFailedStepKeepsItsRowsAndTheRestStillRuns) {
+    addScannedRow(3, "Applications", "Old application");
+    addScannedRow(5, "Music", "Old music");
+    Catalogue().addCartridge("OLD", "D:\\Atari\\Resident\\OLD.ROM");
+    RebuildScanners scanners = loggingScanners(log);
+    const auto programs = scanners.programs;
+    scanners.programs = [programs](Catalogue& rs, int tab, const QString& category, const QString& path) {
+        programs(rs, tab, category, path);
+        if (tab == 3) throw RuntimeError(76, "Path not found");
+    };
+    scanners.cartridges = [](Catalogue&, int, const QString&, const QString&) {
+        throw std::runtime_error("listing failed");
+    };
+
+    RecordingGrid grid(log);
+    grid.ticked[3] = grid.ticked[5] = grid.ticked[24] = true;
+    grid.names[5] = "";
+    grid.everything = true;
+    const auto failures = RebuildSelected(grid, "D:\\Atari\\", scanners);
+
+    ASSERT_EQ(failures.size(), 2);
+    EXPECT_EQ(failures[0].row, 24);
+    EXPECT_EQ(failures[0].category, "Resident Cartridges");
+    EXPECT_EQ(failures[0].error, "listing failed");
+    EXPECT_EQ(failures[1].row, 3);
+    EXPECT_EQ(failures[1].category, "Applications");
+    EXPECT_EQ(failures[1].error, "Path not found");
+    // The rows written before each failure stay; the later steps ran.
+    EXPECT_EQ(rows(), QStringList({"3:Applications:new in D:\\Applications\\", "5::new in D:\\Music\\",
+                                   "99:Everything:new in D:\\Atari\\"}));
+    EXPECT_TRUE(cartridges().isEmpty());
+    EXPECT_EQ(log.filter("colour 3 ").last(), "colour 3 window");
+
+    const QString message = RebuildFailureMessage(failures);
+    EXPECT_TRUE(message.contains("\"Resident Cartridges\": listing failed"));
+    EXPECT_TRUE(message.contains("\"Applications\": Path not found"));
+    EXPECT_EQ(RebuildFailureMessage({{5, "", "x"}}).count("Row 5 (no name): x"), 1);
+}
+
+TEST_F(RebuildTest, ACatalogueThatCannotBeOpenedChangesNothing) {
+    RecordingGrid grid(log);
+    grid.ticked[0] = grid.ticked[24] = true;
+    grid.everything = true;
+    DatabasePath = "D:\\Atari\\Missing.mdb";
+    const auto failures = RebuildSelected(grid, "D:\\Atari\\", loggingScanners(log));
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_EQ(failures[0].row, RebuildFailure::CatalogueRow);
+    EXPECT_TRUE(log.isEmpty()) << log.join(" | ").toStdString();
+    EXPECT_TRUE(RebuildFailureMessage(failures).contains(failures[0].error));
+    EXPECT_FALSE(QFile::exists(machine.atariFolder() + "/Missing.mdb"));
+}
+
+}  // namespace
