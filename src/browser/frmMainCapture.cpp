@@ -28,7 +28,8 @@ protected:
             if (mouse->modifiers() & Qt::ControlModifier) shift |= 2;
             if (mouse->modifiers() & Qt::AltModifier) shift |= 4;
             // Left 1, right 2, middle 4, as the platform numbers them.
-            onMouseUp_(int(mouse->button()), shift, float(mouse->position().x()), float(mouse->position().y()));
+            onMouseUp_(int(mouse->button()), shift, float(mouse->position().x()),
+                       float(mouse->position().y()));
         }
         return QObject::eventFilter(watched, event);
     }
@@ -80,7 +81,8 @@ void frmMain::setUpCapture() {
     connect(down, &QToolButton::clicked, this, handler([this] { UpDown1_DownClick(); }));
 
     for (int i = 0; i < int(cmdSnapPicture.size()); ++i) {
-        connect(cmdSnapPicture[i], &QPushButton::clicked, this, handler([this, i] { cmdSnapPicture_Click(i); }));
+        connect(cmdSnapPicture[i], &QPushButton::clicked, this,
+                handler([this, i] { cmdSnapPicture_Click(i); }));
         cmdSnapPicture[i]->installEventFilter(
             new MouseUpFilter(cmdSnapPicture[i], [this, i](int button, int shift, float x, float y) {
                 handler([=, this] { cmdSnapPicture_MouseUp(i, button, shift, x, y); })();
@@ -100,7 +102,8 @@ void frmMain::cmdSnapPicture_MouseUp(int Index, int Button, int /*Shift*/, float
     const int first = prgList->listIndex();
     if (first < 0) return;
     BatchRunning = true;
-    const QString answer = Ui::inputBox(QStringLiteral("Enter delay value:"), QString(), QStringLiteral("13"));
+    const QString answer =
+        Ui::inputBox(QStringLiteral("Enter delay value:"), QString(), QStringLiteral("13"));
     const std::optional<qint16> delay = PictureCapture::delayOf(answer);
     if (!delay) {
         // A cancelled question starts nothing; so does an answer that is no

@@ -116,7 +116,8 @@ bool isBasicListing(const QString& fileName1) {
 QString atariFolder() {
     const std::optional<ConfigRecord> config = Catalogue().config();
     if (!config) throw RuntimeError(NoCurrentRecord, QStringLiteral("No current record."));
-    if (config->atariDir.isNull()) throw RuntimeError(InvalidUseOfNull, QStringLiteral("Invalid use of Null"));
+    if (config->atariDir.isNull())
+        throw RuntimeError(InvalidUseOfNull, QStringLiteral("Invalid use of Null"));
     QString d = config->atariDir.toString();
     if (!d.endsWith(QLatin1Char('\\'))) d += QLatin1Char('\\');
     return d;

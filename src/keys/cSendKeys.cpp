@@ -76,11 +76,11 @@ cSendKeys::cSendKeys() {
     const struct {
         const char* name;
         std::int32_t code;
-    } keys[] = {{"BACKSPACE", 8}, {"BS", 8},       {"BKSP", 8},      {"TAB", 9},         {"ENTER", 13},
-                {"~", 13},        {"BREAK", 19},   {"CAPSLOCK", 20}, {"ESC", 27},        {"PGUP", 33},
-                {"PGDN", 34},     {"END", 35},     {"HOME", 36},     {"LEFT", 37},       {"UP", 38},
-                {"RIGHT", 39},    {"DOWN", 40},    {"PRTSC", 42},    {"INS", 45},        {"INSERT", 45},
-                {"DELETE", 46},   {"DEL", 46},     {"HELP", 47},     {"NUMLOCK", 144},   {"SCROLLLOCK", 145}};
+    } keys[] = {{"BACKSPACE", 8}, {"BS", 8},     {"BKSP", 8},      {"TAB", 9},       {"ENTER", 13},
+                {"~", 13},        {"BREAK", 19}, {"CAPSLOCK", 20}, {"ESC", 27},      {"PGUP", 33},
+                {"PGDN", 34},     {"END", 35},   {"HOME", 36},     {"LEFT", 37},     {"UP", 38},
+                {"RIGHT", 39},    {"DOWN", 40},  {"PRTSC", 42},    {"INS", 45},      {"INSERT", 45},
+                {"DELETE", 46},   {"DEL", 46},   {"HELP", 47},     {"NUMLOCK", 144}, {"SCROLLLOCK", 145}};
     for (const auto& key : keys) KeyTable.insert(QString::fromLatin1(key.name), key.code);
     for (int n = 1; n <= 16; ++n) KeyTable.insert(QStringLiteral("F%1").arg(n), 111 + n);
 }
@@ -111,21 +111,24 @@ void cSendKeys::SendKeys(QString sKeys, bool /*Wait*/) {
                 }
             } else if (c == u')') {
                 if (held.empty())
-                    throw Malformed{QStringLiteral("Invalid sendkeys command: unmatched ) at position %1").arg(p)};
+                    throw Malformed{
+                        QStringLiteral("Invalid sendkeys command: unmatched ) at position %1").arg(p)};
                 const int modifier = modifierKey(held.back());
                 held.pop_back();
                 KeyUp(modifier);
                 p += 1;
             } else if (c == u'{') {
                 if (p + 2 > n)
-                    throw Malformed{QStringLiteral("Invalid sendkeys command; opening { without content or closing } "
-                                                   "at position %1")
-                                        .arg(p)};
+                    throw Malformed{
+                        QStringLiteral("Invalid sendkeys command; opening { without content or closing } "
+                                       "at position %1")
+                            .arg(p)};
                 // The character right after "{" always belongs to the name: "{}}" is the key of "}".
                 const qsizetype close = sKeys.indexOf(u'}', p + 1) + 1;  // 1-based; 0 when none
                 if (close == 0)
                     throw Malformed{
-                        QStringLiteral("Invalid sendkeys command; opening { without closing } at position %1").arg(p)};
+                        QStringLiteral("Invalid sendkeys command; opening { without closing } at position %1")
+                            .arg(p)};
                 const QString content = sKeys.mid(p, close - p - 1);
                 p = close + 1;
                 QString name = content;
@@ -135,10 +138,11 @@ void cSendKeys::SendKeys(QString sKeys, bool /*Wait*/) {
                     const QString countText = content.mid(blank + 1);
                     const auto number = numberIn(countText);
                     if (!number)
-                        throw Malformed{QStringLiteral("Invalid sendkeys command; key repetitions '%1' is invalid "
-                                                       "near position %2")
-                                            .arg(countText)
-                                            .arg(p)};
+                        throw Malformed{
+                            QStringLiteral("Invalid sendkeys command; key repetitions '%1' is invalid "
+                                           "near position %2")
+                                .arg(countText)
+                                .arg(p)};
                     count = toLong(*number);
                 }
                 KeyPress(name, count);
@@ -148,7 +152,8 @@ void cSendKeys::SendKeys(QString sKeys, bool /*Wait*/) {
             }
         }
         if (!held.empty())
-            throw Malformed{QStringLiteral("Invalid sendkeys command: more open brackets than close brackets.")};
+            throw Malformed{
+                QStringLiteral("Invalid sendkeys command: more open brackets than close brackets.")};
     } catch (...) {
         // Never leave a modifier down in the window that has the focus.
         while (!held.empty()) {
@@ -207,4 +212,6 @@ void cSendKeys::SendKeyF10() {
     keybd_event(KeyF10, 0, KEYEVENTF_KEYUP, 0);
 }
 
-QString cSendKeys::PeekNextChar(const QString& s, qsizetype p) { return p < s.size() ? s.mid(p, 1) : QString(); }
+QString cSendKeys::PeekNextChar(const QString& s, qsizetype p) {
+    return p < s.size() ? s.mid(p, 1) : QString();
+}

@@ -54,7 +54,8 @@ struct CaptureWindowTest : ::testing::Test {
     // A press and release of a mouse button on a button, as the user clicks.
     static void click(QPushButton* button, Qt::MouseButton which) {
         const QPoint at = button->rect().center();
-        QMouseEvent press(QEvent::MouseButtonPress, at, button->mapToGlobal(at), which, which, Qt::NoModifier);
+        QMouseEvent press(QEvent::MouseButtonPress, at, button->mapToGlobal(at), which, which,
+                          Qt::NoModifier);
         QApplication::sendEvent(button, &press);
         QMouseEvent release(QEvent::MouseButtonRelease, at, button->mapToGlobal(at), which, Qt::NoButton,
                             Qt::NoModifier);

@@ -73,7 +73,8 @@ protected:
         keyLog = machine.root() + "/keys.log";
         const QString wrapper = TempMachine::writeFile(
             machine.root() + "/bin/emulator",
-            QStringLiteral("#!/bin/sh\nexec \"%1\" --title \"Atari800Win Plus 4.0: $(basename \"$1\")\" --log \"%2\"\n")
+            QStringLiteral(
+                "#!/bin/sh\nexec \"%1\" --title \"Atari800Win Plus 4.0: $(basename \"$1\")\" --log \"%2\"\n")
                 .arg(FAKE_EMULATOR_EXE, keyLog)
                 .toUtf8());
         QFile::setPermissions(wrapper, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -107,7 +108,8 @@ protected:
         orvalle.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
         orvalle.start(ORVALLE_EXE, {});
         ASSERT_TRUE(orvalle.waitForStarted(10000));
-        ASSERT_TRUE(waitUntil([] { return TryAppActivate("Orvalle"); }, 15000)) << "the main window did not appear";
+        ASSERT_TRUE(waitUntil([] { return TryAppActivate("Orvalle"); }, 15000))
+            << "the main window did not appear";
         QThread::msleep(300);
     }
 
@@ -168,8 +170,8 @@ TEST_F(CaptureE2E, TakePictureTurnsTheEmulatorsScreenshotIntoTheEntrysPicture) {
     }
     EXPECT_EQ(starts, QStringList{start("Archon.jpg")}) << keys().join('\n').toStdString();
     EXPECT_TRUE(keys().contains("SCREENSHOT " + machine.atariFolder() + "/snapshot.png"));
-    EXPECT_TRUE(waitUntil([&] { return QFile::exists(machine.atariFolder() + "/ProgramImages/Games/Archon.jpg"); },
-                          5000));
+    EXPECT_TRUE(waitUntil(
+        [&] { return QFile::exists(machine.atariFolder() + "/ProgramImages/Games/Archon.jpg"); }, 5000));
     EXPECT_EQ(orvalle.state(), QProcess::Running);
 }
 
@@ -186,6 +188,7 @@ TEST_F(CaptureE2E, RightButtonRunsTheBatchAndClosesEachEmulator) {
     const QStringList starts = CaptureFakes::converterStarts(converter, 2, 30000);
     EXPECT_EQ(starts, QStringList({start("Archon.jpg"), start("Jumpman Junior.jpg")}))
         << keys().join('\n').toStdString();
-    EXPECT_TRUE(waitUntil([&] { return keys().count("EXIT File") == 2; }, 10000)) << keys().join('\n').toStdString();
+    EXPECT_TRUE(waitUntil([&] { return keys().count("EXIT File") == 2; }, 10000))
+        << keys().join('\n').toStdString();
     EXPECT_EQ(orvalle.state(), QProcess::Running);
 }

@@ -126,7 +126,8 @@ TEST_F(CaptureTest, FailuresAfterThePreparationEndTheCaptureSilently) {
     log.clear();
     const qint32 code = LaunchTestMachine::addEntry("Zaxxon", "D:\\Atari\\Games\\ZAXXON.XEX");
     PictureCapture::snapProgram(window, code, 2);
-    EXPECT_EQ(log, QStringList({"caption", "fill", "launch", "pause 2"}) + ScreenshotSteps + QStringList{"caption"});
+    EXPECT_EQ(log, QStringList({"caption", "fill", "launch", "pause 2"}) + ScreenshotSteps +
+                       QStringList{"caption"});
     EXPECT_TRUE(ui.shown.isEmpty());
 }
 
@@ -134,15 +135,16 @@ TEST_F(CaptureTest, NamesThatAreNoFileNameGetNoPicture) {
     const struct {
         const char* caption;
         const char* name;
-    } refused[] = {{"Games", "..\\..\\Evil"}, {"Games", "Sub\\Dir"},  {"Games", "C:Evil"}, {"Games", "a/b"},
-                   {"Games", "What?"},        {"Games", "\"q\""},    {"..", "Jumpman"},
-                   {"x\\..\\..", "Jumpman"},  {"", "Jumpman"}};
+    } refused[] = {{"Games", "..\\..\\Evil"}, {"Games", "Sub\\Dir"},    {"Games", "C:Evil"},
+                   {"Games", "a/b"},          {"Games", "What?"},       {"Games", "\"q\""},
+                   {"..", "Jumpman"},         {"x\\..\\..", "Jumpman"}, {"", "Jumpman"}};
     for (const auto& r : refused) {
         caption = r.caption;
         lastRun = r.name;
         log.clear();
         PictureCapture::snapRunningProgram(window);
-        EXPECT_EQ(log.last(), "fill") << r.caption << " / " << r.name;  // the capture goes on without a picture
+        EXPECT_EQ(log.last(), "fill")
+            << r.caption << " / " << r.name;  // the capture goes on without a picture
     }
     EXPECT_FALSE(QDir(host + "/ProgramImages/x").exists());
 
@@ -153,8 +155,9 @@ TEST_F(CaptureTest, NamesThatAreNoFileNameGetNoPicture) {
     EXPECT_EQ(starts(), QStringList{startFor("snapshot.png", "ProgramImages/Games/.jpg")});
     QThread::msleep(200);
     EXPECT_EQ(starts().size(), 1);
-    const QStringList outside = QDir(host).entryList({"*.jpg"}, QDir::Files | QDir::Hidden) +
-                                QDir(host + "/ProgramImages").entryList({"*.jpg"}, QDir::Files | QDir::Hidden);
+    const QStringList outside =
+        QDir(host).entryList({"*.jpg"}, QDir::Files | QDir::Hidden) +
+        QDir(host + "/ProgramImages").entryList({"*.jpg"}, QDir::Files | QDir::Hidden);
     EXPECT_TRUE(outside.isEmpty()) << outside.join(", ").toStdString();
 }
 
@@ -172,7 +175,8 @@ TEST_F(CaptureTest, TheBatchLaunchesWaitsCapturesAndClosesTheEmulator) {
     log.clear();
     recorder->setWindows({"Orvalle"});
     PictureCapture::snapProgram(window, code, 0);
-    EXPECT_EQ(log, QStringList({"caption", "fill", "launch", "pause 0", "activate Atari800Win Plus 4.0: missing"}));
+    EXPECT_EQ(
+        log, QStringList({"caption", "fill", "launch", "pause 0", "activate Atari800Win Plus 4.0: missing"}));
 
     // An entry deleted meanwhile: launched (which finds nothing) and waited for only.
     log.clear();
@@ -242,7 +246,8 @@ TEST_F(CaptureOddFolderTest, BlanksAndKeyNotationInPathsStayLiteral) {
     lastRun = "Jumpman Junior (1984)";
     PictureCapture::snapRunningProgram(window);
     EXPECT_EQ(recorder->typed(), "{F10}D:\\My Atari+{1}%~\\snapshot.png{ENTER}");
-    EXPECT_EQ(starts(), QStringList{startFor("snapshot.png", "ProgramImages/Arcade Games/Jumpman Junior (1984).jpg")});
+    EXPECT_EQ(starts(),
+              QStringList{startFor("snapshot.png", "ProgramImages/Arcade Games/Jumpman Junior (1984).jpg")});
     waitForFile(host + "/ProgramImages/Arcade Games/Jumpman Junior (1984).jpg");
     EXPECT_TRUE(QFile::exists(host + "/ProgramImages/Arcade Games/Jumpman Junior (1984).jpg"));
 }
@@ -251,16 +256,16 @@ TEST(CaptureCore, ConverterCommandLineAndDelayAnswers) {
     EXPECT_EQ(PictureCapture::converterCommandLine("D:\\Atari\\", "snapshot.png", "Games", "Demo"),
               "C:\\program files\\Irfanview\\i_view32.exe \"D:\\Atari\\snapshot.png\" "
               "/convert=\"D:\\Atari\\ProgramImages\\Games\\Demo.jpg\"");
-    EXPECT_EQ(ShellCommand::splitArguments(PictureCapture::converterCommandLine("D:\\A b\\", "atari000.pcx",
-                                                                                "Sports", "Two Words")),
+    EXPECT_EQ(ShellCommand::splitArguments(
+                  PictureCapture::converterCommandLine("D:\\A b\\", "atari000.pcx", "Sports", "Two Words")),
               QStringList({"C:\\program", "files\\Irfanview\\i_view32.exe", "D:\\A b\\atari000.pcx",
                            "/convert=D:\\A b\\ProgramImages\\Sports\\Two Words.jpg"}));
 
     const struct {
         const char* answer;
         std::optional<qint16> delay;
-    } delays[] = {{"13", 13},    {" 7 ", 7},         {"2.5", 2},          {"3.5", 4},         {"-4", -4},
-                  {"0", 0},      {"32767", 32767},   {"-32768", -32768},  {"32767.5", {}},    {"40000", {}},
-                  {"", {}},      {"  ", {}},         {"abc", {}},         {"12abc", {}}};
+    } delays[] = {{"13", 13}, {" 7 ", 7},       {"2.5", 2},         {"3.5", 4},      {"-4", -4},
+                  {"0", 0},   {"32767", 32767}, {"-32768", -32768}, {"32767.5", {}}, {"40000", {}},
+                  {"", {}},   {"  ", {}},       {"abc", {}},        {"12abc", {}}};
     for (const auto& d : delays) EXPECT_EQ(PictureCapture::delayOf(d.answer), d.delay) << d.answer;
 }
