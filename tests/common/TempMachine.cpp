@@ -61,3 +61,8 @@ QString TempMachine::writeFile(const QString& hostPath, const QByteArray& bytes)
     file.write(bytes);
     return hostPath;
 }
+
+QByteArray TempMachine::readFile(const QString& hostPath) {
+    QFile file(hostPath);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}

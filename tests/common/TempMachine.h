@@ -37,6 +37,8 @@ public:
 
     // Writes a file (folders created) under a host path; returns the path.
     static QString writeFile(const QString& hostPath, const QByteArray& bytes);
+    // A file's bytes; empty when it cannot be read.
+    static QByteArray readFile(const QString& hostPath);
 
 private:
     QTemporaryDir dir_;
