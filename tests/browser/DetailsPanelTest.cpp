@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "browser/frmMain.h"
+#include "common/CatalogueRows.h"
 #include "common/TempMachine.h"
 #include "platform/RuntimeError.h"
 #include "platform/Ui.h"
@@ -36,11 +37,7 @@ struct DetailsPanelTest : ::testing::Test {
         row.category = category;
         row.name = name;
         row.fileName1 = file;
-        ProgramRecord record;
-        record.programCode = qint32(db.addProgram(row));
-        for (auto it = fields.begin(); it != fields.end(); ++it) record.setField(it.key(), it.value());
-        db.updateProgram(record, fields.keys());
-        return record.programCode;
+        return addRow(db, row, fields);
     }
 
     std::unique_ptr<frmMain> open() {

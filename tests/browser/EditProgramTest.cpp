@@ -1,19 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
-#include <QThread>
 #include <QTimer>
 #include <optional>
 
 #include "browser/frmEditProgram.h"
+#include "common/CatalogueRows.h"
 #include "common/TempMachine.h"
+#include "common/WaitUntil.h"
 #include "platform/Ui.h"
 #include "store/Catalogue.h"
 #include "store/SharedState.h"
@@ -29,27 +29,11 @@ protected:
 
     // A row as the scanner adds it: FileName2..4 hold a single space.
     qint64 addScannedRow(const QString& name, const QString& file) {
-        NewProgram row;
-        row.type = 1;
-        row.tabNumber = 0;
-        row.category = QStringLiteral("Games");
-        row.crc = QStringLiteral("-123456");
-        row.name = name;
-        row.fileName1 = file;
-        return Catalogue().addProgram(row);
+        Catalogue db;
+        return ::addScannedRow(db, name, file, {{"CRC", "-123456"}});
     }
 
     std::optional<ProgramRecord> row(qint64 code) { return Catalogue().programByCode(code); }
-
-    static bool waitUntil(const std::function<bool()>& done) {
-        QElapsedTimer t;
-        t.start();
-        while (!done() && t.elapsed() < 3000) {
-            QApplication::processEvents();
-            QThread::msleep(2);
-        }
-        return done();
-    }
 
     static void activate(QWidget& w) {
         w.show();

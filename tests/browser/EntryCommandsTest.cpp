@@ -2,19 +2,19 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QThread>
 #include <QTimer>
 #include <optional>
 
 #include "browser/frmEditProgram.h"
 #include "browser/frmMain.h"
+#include "common/CatalogueRows.h"
 #include "common/TempMachine.h"
+#include "common/WaitUntil.h"
 #include "platform/Ui.h"
 #include "store/Catalogue.h"
 
@@ -35,27 +35,11 @@ struct EntryCommandsTest : ::testing::Test {
         machine.enterAtariFolder();
         Catalogue db("D:\\Atari\\Atari.mdb");
         db.addConfig("XP", "D:\\Atari\\");
-        archon = add(db, "Archon", "D:\\Atari\\Games\\ARCHON.ATR");
-        jumpman = add(db, "Jumpman", "D:\\Atari\\Games\\JUMPMAN.ATR");
+        archon = addScannedRow(db, "Archon", "D:\\Atari\\Games\\ARCHON.ATR");
         // Settings that differ from the column defaults, to see that they stay.
-        ProgramRecord settings;
-        settings.programCode = qint32(jumpman);
-        settings.video = 312;
-        settings.memory = 128;
-        settings.artifact = 2;
-        settings.description = "Climb the girders";
-        db.updateProgram(settings, {"Video", "Memory", "Artifact", "Description"});
-    }
-
-    static qint64 add(Catalogue& db, const QString& name, const QString& file) {
-        NewProgram row;
-        row.type = 1;
-        row.tabNumber = 0;
-        row.category = "Games";
-        row.crc = "-42";
-        row.name = name;
-        row.fileName1 = file;
-        return db.addProgram(row);
+        jumpman = addScannedRow(
+            db, "Jumpman", "D:\\Atari\\Games\\JUMPMAN.ATR",
+            {{"Video", 312}, {"Memory", 128}, {"Artifact", 2}, {"Description", "Climb the girders"}});
     }
 
     static std::optional<ProgramRecord> row(qint64 code) {
@@ -72,16 +56,6 @@ struct EntryCommandsTest : ::testing::Test {
         for (int i = 0; i < 24; ++i)
             if (w.CategoryTabs->caption(i) == caption) return i;
         return -1;
-    }
-
-    static bool waitUntil(const std::function<bool()>& done) {
-        QElapsedTimer t;
-        t.start();
-        while (!done() && t.elapsed() < 3000) {
-            QApplication::processEvents();
-            QThread::msleep(2);
-        }
-        return done();
     }
 
     // Open files of this process that are the catalogue (Linux: /proc).
@@ -252,7 +226,7 @@ TEST_F(EntryCommandsTest, WithoutAnEntryTheCommandsDoNothing) {
                       std::string(c.situation) == "row deleted while listed" ? 1 : 2);
 
             // Put the deleted row back for the next command.
-            if (!row(jumpman)) jumpman = add(db, "Jumpman", "D:\\Atari\\Games\\JUMPMAN.ATR");
+            if (!row(jumpman)) jumpman = addScannedRow(db, "Jumpman", "D:\\Atari\\Games\\JUMPMAN.ATR");
         }
     }
 }

@@ -14,12 +14,6 @@ using ShellFakes::writeRecorder;
 
 namespace {
 
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    return file.readAll();
-}
-
 // A machine with fake programs: Atari800.exe and arcx through [Programs],
 // .atr and .bin opened through [Associations]. Batch files are written
 // with CR LF into C:\ and run by the built interpreter.
@@ -46,7 +40,7 @@ protected:
         return QString::fromLocal8Bit(process.readAllStandardError());
     }
 
-    QString log() { return QString::fromUtf8(readAll(m.configDir() + "/orvalle-cmd.log")); }
+    QString log() { return QString::fromUtf8(TempMachine::readFile(m.configDir() + "/orvalle-cmd.log")); }
 
     TempMachine m;
     QString atari800, arcx, atrViewer, binViewer;
@@ -72,7 +66,7 @@ TEST_F(BatchRun, CartridgeCopiedToRun5200AndOpenedByItsName) {
         const QString err = runBatch({"D:", "copy \"D:\\Atari\\5200\\Pac Man (1).a52\" D:\\Atari\\run5200.bin", "cd\\Atari\\",
                                       prefix + "run5200.bin", "exit", "", "", "cls", ""});
         EXPECT_EQ(err, "") << prefix.toStdString();
-        EXPECT_EQ(readAll(m.atariFolder() + "/run5200.bin"), readAll(cart));
+        EXPECT_EQ(TempMachine::readFile(m.atariFolder() + "/run5200.bin"), TempMachine::readFile(cart));
         const auto record = waitForRecord(binViewer);
         ASSERT_TRUE(record) << prefix.toStdString();
         EXPECT_EQ(record->mid(0, 2), (QStringList{m.atariFolder() + "/run5200.bin", "cwd=" + canonical(m.atariFolder())}));
@@ -116,7 +110,7 @@ TEST_F(BatchRun, AFailingLineGivesOneErrorLineAndTheNextLineRuns) {
     EXPECT_EQ(errors[2], "The system cannot find the file specified.");
     EXPECT_EQ(errors[3], "The system cannot find the path specified.");
     EXPECT_EQ(errors[4], "The system cannot find the drive specified.");
-    EXPECT_EQ(readAll(m.atariFolder() + "/b.atr"), "A");
+    EXPECT_EQ(TempMachine::readFile(m.atariFolder() + "/b.atr"), "A");
     EXPECT_TRUE(log().contains("AtariRun.bat:1: error: 'frobnicate' is not recognized")) << log().toStdString();
 }
 
@@ -141,7 +135,7 @@ TEST_F(BatchRun, ProgramLineIsWaitedForWhenLaterLinesHaveWork) {
     TempMachine::writeFile(m.atariFolder() + "/game.arc", "payload");
     const QString err = runBatch({"D:", "cd \\Atari", "D:\\Tools\\unarc -r game.arc game", "del \"D:\\Atari\\game.arc\"", "exit"});
     EXPECT_EQ(err, "");
-    EXPECT_EQ(readAll(m.atariFolder() + "/game/game.arc"), "payload");
+    EXPECT_EQ(TempMachine::readFile(m.atariFolder() + "/game/game.arc"), "payload");
     EXPECT_FALSE(QFileInfo::exists(m.atariFolder() + "/game.arc"));
 }
 
@@ -165,9 +159,9 @@ TEST_F(BatchRun, RenameCopyAndDeleteAsTheBatchesUseThem) {
     EXPECT_EQ(err.split('\n', Qt::SkipEmptyParts),
               (QStringList{"A duplicate file name exists, or the file cannot be found.",
                            "Could Not Find D:\\Atari\\New\\gone.atr"}));
-    EXPECT_EQ(readAll(a + "/New/Zaxxon 1982Sega.atr"), "Z");
-    EXPECT_EQ(readAll(a + "/New/Taken (x).atr"), "T1");
-    EXPECT_EQ(readAll(a + "/New/Taken x.atr"), "T2");
+    EXPECT_EQ(TempMachine::readFile(a + "/New/Zaxxon 1982Sega.atr"), "Z");
+    EXPECT_EQ(TempMachine::readFile(a + "/New/Taken (x).atr"), "T1");
+    EXPECT_EQ(TempMachine::readFile(a + "/New/Taken x.atr"), "T2");
     EXPECT_EQ(QDir(a + "/_Unique").entryList(QDir::Files, QDir::Name),
               (QStringList{"Bob's Game.atr", "Bobby.xex", "Zaxxon 1982Sega.atr"}));
     EXPECT_FALSE(QFileInfo::exists(a + "/New/gone.atr"));

@@ -15,11 +15,6 @@ using ShellFakes::writeRecorder;
 
 namespace {
 
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 struct LaunchRun : ::testing::Test {
     LaunchTestMachine machine{"D:\\Atari", "98"};
     QString atari800 = writeRecorder(machine.root() + "/bin/atari800");
@@ -60,15 +55,15 @@ TEST_F(LaunchRun, EachShapeStartsItsProgramOnTheEntrysFile) {
         ASSERT_TRUE(Launcher::launch(code, {0, 0, 0}, "98")) << c.name;
         const auto record = waitForRecord(c.program);
         ASSERT_TRUE(record) << c.name << "\n"
-                            << readAll(machine.configDir() + "/orvalle-cmd.log").toStdString();
+                            << TempMachine::readFile(machine.configDir() + "/orvalle-cmd.log").toStdString();
         EXPECT_EQ(record->mid(0, c.arguments.size()), c.arguments) << c.name;
         EXPECT_TRUE(record->contains("style=6")) << c.name;
         QFile::remove(c.program + ".args");
     }
-    EXPECT_EQ(readAll(a + "/run5200.bin"), "cartridge bytes");
+    EXPECT_EQ(TempMachine::readFile(a + "/run5200.bin"), "cartridge bytes");
     EXPECT_TRUE(QDir(a).entryList({"pwned"}).isEmpty());
     EXPECT_TRUE(QDir(canonical(machine.driveC())).entryList({"pwned"}).isEmpty());
     // The interpreter reports no line it could not run.
-    EXPECT_FALSE(readAll(machine.configDir() + "/orvalle-cmd.log").contains("error"))
-        << readAll(machine.configDir() + "/orvalle-cmd.log").toStdString();
+    EXPECT_FALSE(TempMachine::readFile(machine.configDir() + "/orvalle-cmd.log").contains("error"))
+        << TempMachine::readFile(machine.configDir() + "/orvalle-cmd.log").toStdString();
 }

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QVariantMap>
 
+#include "common/CatalogueRows.h"
 #include "common/TempMachine.h"
 #include "store/Catalogue.h"
 #include "store/SharedState.h"
@@ -23,17 +24,7 @@ struct LaunchTestMachine : TempMachine {
     // given fields changed after it was added.
     static qint32 addEntry(const QString& name, const QString& fileName1, const QVariantMap& fields = {}) {
         Catalogue db;
-        NewProgram row;
-        row.type = 1;
-        row.category = QStringLiteral("Games");
-        row.crc = QStringLiteral("-42");
-        row.name = name;
-        row.fileName1 = fileName1;
-        ProgramRecord changed;
-        changed.programCode = qint32(db.addProgram(row));
-        for (auto it = fields.begin(); it != fields.end(); ++it) changed.setField(it.key(), it.value());
-        db.updateProgram(changed, fields.keys());
-        return changed.programCode;
+        return addScannedRow(db, name, fileName1, fields);
     }
 
     static ProgramRecord entry(qint32 code) { return *Catalogue().programByCode(code); }
