@@ -41,6 +41,7 @@ public:
     void lblAll_DblClick();
     void cmdClose_Click();
     void cmdRebuild_Click();
+    void cmdFindNewFiles_Click();
 
     // True while a rebuild runs (its yields let other clicks in).
     bool rebuilding() const { return rebuilding_; }
@@ -99,6 +100,8 @@ private:
     // "&Close", Esc or the close box during a rebuild: the window closes
     // once the rebuild is over, not under it.
     bool closeRequested_ = false;
+    // A click during a search's waits does not start a second search.
+    bool findingNewFiles_ = false;
 
     friend class UtilityRebuildGrid;
 };
