@@ -1,5 +1,8 @@
 #include "maintenance/FindNewFiles.h"
 
+#include <QFileInfo>
+#include <optional>
+
 #include "maintenance/FolderLoopGuard.h"
 #include "maintenance/Rebuild.h"
 #include "maintenance/cBinaryFileStream.h"
@@ -12,9 +15,6 @@
 #include "support/FILES.h"
 #include "support/StringFuncs.h"
 
-#include <QFileInfo>
-#include <optional>
-
 namespace AtariModules {
 namespace {
 
@@ -26,8 +26,7 @@ constexpr int kNamesShown = 20;
 std::optional<QString> hostFolderOf(const QString& folder) {
     try {
         const QString host = FileSystem::hostPath(folder);
-        if (QFileInfo(host).isDir())
-            return host;
+        if (QFileInfo(host).isDir()) return host;
     } catch (const RuntimeError&) {
         // a drive that is not mapped: no such folder
     }
@@ -47,18 +46,15 @@ public:
     }
 
     void walk(const QString& folder, const QString& hostFolder) {
-        if (destinationId_ && FolderLoopGuard::identityOf(hostFolder) == destinationId_)
-            return;
-        if (!branch_.enter(hostFolder))
-            return;
+        if (destinationId_ && FolderLoopGuard::identityOf(hostFolder) == destinationId_) return;
+        if (!branch_.enter(hostFolder)) return;
         QList<FileSystem::Entry> entries;
         try {
             // Hidden and system entries are not listed, hidden folders included.
             entries = FileSystem::listHostFolder(hostFolder, QStringLiteral("*"), FileSystem::Directory);
         } catch (const RuntimeError&) {
             // Each pattern's walk meets it again; it is named once.
-            if (!report_.unreadable.contains(folder))
-                report_.unreadable.append(folder);
+            if (!report_.unreadable.contains(folder)) report_.unreadable.append(folder);
             branch_.leave();
             return;
         }
@@ -67,8 +63,7 @@ public:
         QStringList subfolders;
         for (const FileSystem::Entry& entry : entries) {
             if (entry.isFolder()) {
-                if (!entry.name.startsWith(QLatin1Char('.')))
-                    subfolders.append(entry.name);
+                if (!entry.name.startsWith(QLatin1Char('.'))) subfolders.append(entry.name);
             } else if (spec_.matches(entry.name)) {
                 handleFile(folder, hostFolder, entry.name);
             }
@@ -86,8 +81,7 @@ private:
             const QString newName = NameWithoutParentheses(name);
             if (!newName.isEmpty() && !FileExists(folder + newName)) {
                 RunDos(RenameCommand(folder, name, newName));
-                if (FileExists(folder + newName))
-                    name = newName;
+                if (FileExists(folder + newName)) name = newName;
             }
         }
 
@@ -100,15 +94,12 @@ private:
             return;
         }
         // An empty file has the CRC 0, and so has nothing to compare.
-        if (crc == 0)
-            return;
-        if (!db_.programsOfTabWithCrc(EverythingTabNumber, QString::number(crc)).isEmpty())
-            return;
+        if (crc == 0) return;
+        if (!db_.programsOfTabWithCrc(EverythingTabNumber, QString::number(crc)).isEmpty()) return;
 
         const QString target = NewFileTargetName(name);
         RunDos(CopyCommand(folder, name, destination_, target));
-        if (!FileExists(destination_ + target))
-            report_.notCopied.append(folder + name);
+        if (!FileExists(destination_ + target)) report_.notCopied.append(folder + name);
         Ui::doEvents();
     }
 
@@ -127,11 +118,9 @@ private:
 QString quoted(const QString& text) { return kQuote + text + kQuote; }
 
 void appendNames(QStringList& lines, const QString& heading, const QStringList& names) {
-    if (names.isEmpty())
-        return;
+    if (names.isEmpty()) return;
     lines << QString() << heading;
-    for (int i = 0; i < names.size() && i < kNamesShown; ++i)
-        lines << names.at(i);
+    for (int i = 0; i < names.size() && i < kNamesShown; ++i) lines << names.at(i);
     if (names.size() > kNamesShown)
         lines << QStringLiteral("... and %1 more").arg(names.size() - kNamesShown);
 }
@@ -147,11 +136,11 @@ QString NewFileTargetName(const QString& name) {
     const QString ending = name.right(4).toLower();
     const QString xex = QStringLiteral(".xex");
     if (ending == QStringLiteral(".exe"))
-        return ReplaceText(ReplaceText(name, QStringLiteral(".exe"), xex, BinaryCompare), QStringLiteral(".EXE"),
-                           xex, BinaryCompare);
+        return ReplaceText(ReplaceText(name, QStringLiteral(".exe"), xex, BinaryCompare),
+                           QStringLiteral(".EXE"), xex, BinaryCompare);
     if (ending == QStringLiteral(".com"))
-        return ReplaceText(ReplaceText(name, QStringLiteral(".com"), xex, BinaryCompare), QStringLiteral(".COM"),
-                           xex, BinaryCompare);
+        return ReplaceText(ReplaceText(name, QStringLiteral(".com"), xex, BinaryCompare),
+                           QStringLiteral(".COM"), xex, BinaryCompare);
     return name;
 }
 
@@ -162,8 +151,8 @@ QString RenameCommand(const QString& folder, const QString& oldName, const QStri
 
 QString CopyCommand(const QString& folder, const QString& name, const QString& destination,
                     const QString& targetName) {
-    return QStringLiteral("copy ") + kQuote + folder + name + kQuote + QLatin1Char(' ') + kQuote + destination +
-           targetName + kQuote;
+    return QStringLiteral("copy ") + kQuote + folder + name + kQuote + QLatin1Char(' ') + kQuote +
+           destination + targetName + kQuote;
 }
 
 QString WithFinalBackslash(const QString& folder) {
@@ -177,11 +166,11 @@ QString FindNewFilesRefusal(const QString& sourceDir, const QString& destDir) {
     } boxes[] = {{"Source Dir:", sourceDir}, {"Destination Dir:", destDir}};
     for (const auto& box : boxes) {
         const QString caption = QString::fromLatin1(box.caption);
-        if (IsBlank(box.text))
-            return QStringLiteral("Please enter a folder as %1").arg(quoted(caption));
+        if (IsBlank(box.text)) return QStringLiteral("Please enter a folder as %1").arg(quoted(caption));
         if (box.text.contains(kQuote))
-            return QStringLiteral("The folder %1 of %2 holds a double quote (\"), which no folder name can hold. "
-                                  "Please correct it.")
+            return QStringLiteral(
+                       "The folder %1 of %2 holds a double quote (\"), which no folder name can hold. "
+                       "Please correct it.")
                 .arg(box.text, quoted(caption));
     }
     std::optional<QString> hosts[2];
@@ -193,8 +182,9 @@ QString FindNewFilesRefusal(const QString& sourceDir, const QString& destDir) {
     }
     const auto source = FolderLoopGuard::identityOf(*hosts[0]);
     if (source && source == FolderLoopGuard::identityOf(*hosts[1]))
-        return QStringLiteral("\"Source Dir:\" and \"Destination Dir:\" are the same folder. "
-                              "Please choose another folder for the new files.");
+        return QStringLiteral(
+            "\"Source Dir:\" and \"Destination Dir:\" are the same folder. "
+            "Please choose another folder for the new files.");
     return {};
 }
 
@@ -205,16 +195,14 @@ void CopyNewFiles(Catalogue& db, const QString& sDest, const QString& sPath, con
     const QString folder = WithFinalBackslash(sPath);
     const std::optional<QString> host = hostFolderOf(folder);
     if (!host) {
-        if (!out.unreadable.contains(folder))
-            out.unreadable.append(folder);
+        if (!out.unreadable.contains(folder)) out.unreadable.append(folder);
         return;
     }
     NewFileWalk(db, WithFinalBackslash(sDest), sSpec, out).walk(folder, *host);
 }
 
 QString FindNewFilesMessage(const FindNewFilesReport& report) {
-    if (report.isEmpty())
-        return QStringLiteral("Operation Complete!");
+    if (report.isEmpty()) return QStringLiteral("Operation Complete!");
     QStringList lines{QStringLiteral("The search is over, but not every file was handled.")};
     appendNames(lines, QStringLiteral("Could not be read:"), report.unreadable);
     appendNames(lines, QStringLiteral("New, but could not be copied:"), report.notCopied);

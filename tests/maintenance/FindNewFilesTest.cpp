@@ -1,9 +1,7 @@
-#include "common/TempMachine.h"
-#include "maintenance/FindNewFiles.h"
-#include "maintenance/cCRC32.h"
-#include "maintenance/frmUtility.h"
-#include "platform/Ui.h"
-#include "store/Catalogue.h"
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QDirIterator>
@@ -11,10 +9,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
-#include <fcntl.h>
-#include <gtest/gtest.h>
-#include <sys/file.h>
-#include <unistd.h>
+
+#include "common/TempMachine.h"
+#include "maintenance/FindNewFiles.h"
+#include "maintenance/cCRC32.h"
+#include "maintenance/frmUtility.h"
+#include "platform/Ui.h"
+#include "store/Catalogue.h"
 
 using namespace AtariModules;
 
@@ -61,11 +62,13 @@ protected:
     QStringList tree(const QString& relative) const {
         QStringList out;
         const QString root = host(relative);
-        QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString path = it.next();
             QFile file(path);
-            const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+            const QByteArray bytes =
+                file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
             out << QDir(root).relativeFilePath(path) + "=" + QString::fromLatin1(bytes);
         }
         out.sort();
@@ -108,9 +111,10 @@ TEST(FindNewFilesNames, TargetNamesAndCommandLines) {
         EXPECT_EQ(NewFileTargetName(c.name), c.target) << c.name;
     }
     EXPECT_EQ(RenameCommand("D:\\New\\", "a (1).atr", "a 1.atr"), "Ren \"D:\\New\\a (1).atr\" \"a 1.atr\"");
-    EXPECT_EQ(CopyCommand("D:\\New\\", "g.exe", "D:\\U\\", "g.xex"), "copy \"D:\\New\\g.exe\" \"D:\\U\\g.xex\"");
-    EXPECT_EQ(FindNewFilesPatterns, QStringList({"*.atr", "*.exe", "*.xex", "*.bas", "*.lst", "*.bin", "*.com",
-                                                 "*.dcm", "*.pro"}));
+    EXPECT_EQ(CopyCommand("D:\\New\\", "g.exe", "D:\\U\\", "g.xex"),
+              "copy \"D:\\New\\g.exe\" \"D:\\U\\g.xex\"");
+    EXPECT_EQ(FindNewFilesPatterns,
+              QStringList({"*.atr", "*.exe", "*.xex", "*.bas", "*.lst", "*.bin", "*.com", "*.dcm", "*.pro"}));
 }
 
 // Folder texts that would break the command lines or make the search pointless
@@ -128,17 +132,20 @@ TEST_F(FindNewFiles, RefusesFolderTextsItCannotUse) {
         {"D:\\Atari\\__NEW", "d:\\atari\\_unique", ""},
         {source, "D:\\Atari\\__NEW\\Sub\\", ""},
         {"D:\\Atari\\__NEW\"\\", dest,
-         "The folder D:\\Atari\\__NEW\"\\ of \"Source Dir:\" holds a double quote (\"), which no folder name can "
+         "The folder D:\\Atari\\__NEW\"\\ of \"Source Dir:\" holds a double quote (\"), which no folder name "
+         "can "
          "hold. Please correct it."},
         {source, "D:\\Atari\\x\" & del \"D:\\Atari\\",
-         "The folder D:\\Atari\\x\" & del \"D:\\Atari\\ of \"Destination Dir:\" holds a double quote (\"), which "
+         "The folder D:\\Atari\\x\" & del \"D:\\Atari\\ of \"Destination Dir:\" holds a double quote (\"), "
+         "which "
          "no folder name can hold. Please correct it."},
         {"  ", dest, "Please enter a folder as \"Source Dir:\""},
         {source, "", "Please enter a folder as \"Destination Dir:\""},
         {"D:\\Atari\\__OLD\\", dest, "The folder D:\\Atari\\__OLD\\ of \"Source Dir:\" does not exist."},
         {source, "Q:\\Unique\\", "The folder Q:\\Unique\\ of \"Destination Dir:\" does not exist."},
         {source, "D:\\Atari\\__NEW\\Sub\\..\\",
-         "\"Source Dir:\" and \"Destination Dir:\" are the same folder. Please choose another folder for the new "
+         "\"Source Dir:\" and \"Destination Dir:\" are the same folder. Please choose another folder for the "
+         "new "
          "files."},
     };
     for (const auto& c : cases)
@@ -189,9 +196,9 @@ TEST_F(FindNewFiles, CopiesEachNewFileOnceAndCleansNamesInPlace) {
     EXPECT_TRUE(report.isEmpty()) << report.unreadable.join(", ").toStdString()
                                   << report.notCopied.join(", ").toStdString();
     EXPECT_EQ(FindNewFilesMessage(report), "Operation Complete!");
-    EXPECT_EQ(tree("__NEW/_Unique"), QStringList({"Deep.atr=deep", "Dup (1).atr=dup-new", "Game.xex=game",
-                                                  "Jumpman 1983.atr=jumpman", "Old (1).atr=old",
-                                                  "Tool.Com=tool", "a,b.bas=comma"}));
+    EXPECT_EQ(tree("__NEW/_Unique"),
+              QStringList({"Deep.atr=deep", "Dup (1).atr=dup-new", "Game.xex=game",
+                           "Jumpman 1983.atr=jumpman", "Old (1).atr=old", "Tool.Com=tool", "a,b.bas=comma"}));
     QStringList source = tree("__NEW");
     source.removeIf([](const QString& path) { return path.startsWith("_Unique/"); });
     EXPECT_EQ(source, QStringList({".hidden/Hid.atr=hid", "Dup (1).atr=dup-new", "Dup 1.atr=dup-known",
