@@ -1,6 +1,6 @@
 #include "maintenance/AtariScanners.h"
 
-#include "maintenance/FolderLoopGuard.h"
+#include "maintenance/FolderBranch.h"
 #include "maintenance/cBinaryFileStream.h"
 #include "maintenance/cCRC32.h"
 #include "platform/Drives.h"
@@ -119,9 +119,7 @@ public:
 
 private:
     void walk(const QString& sPath, const QString& hostFolder) {
-        if (isLeftOut(sPath))
-            return;
-        if (!branch_.enter(hostFolder))
+        if (isLeftOut(sPath) || !branch_.enter(hostFolder))
             return;
 
         QList<FileSystem::Entry> entries;
@@ -155,7 +153,7 @@ private:
     FileSystem::Pattern spec_;
     QString filter_;
     FileHandler onFile_;
-    FolderLoopGuard branch_;
+    FolderBranch branch_;
 };
 
 }  // namespace

@@ -1,9 +1,13 @@
 #include "maintenance/FindNewFiles.h"
 
+#include <sys/stat.h>
+
+#include <QFile>
 #include <QFileInfo>
 #include <optional>
+#include <utility>
 
-#include "maintenance/FolderLoopGuard.h"
+#include "maintenance/FolderBranch.h"
 #include "maintenance/Rebuild.h"
 #include "maintenance/cBinaryFileStream.h"
 #include "maintenance/cCRC32.h"
@@ -33,6 +37,15 @@ std::optional<QString> hostFolderOf(const QString& folder) {
     return std::nullopt;
 }
 
+// A host folder's device and inode (links followed), to tell whether two
+// paths name one folder; none when it cannot be asked.
+using FolderId = std::pair<dev_t, ino_t>;
+std::optional<FolderId> folderId(const QString& hostFolder) {
+    struct stat st;
+    if (::stat(QFile::encodeName(hostFolder).constData(), &st) != 0) return std::nullopt;
+    return FolderId{st.st_dev, st.st_ino};
+}
+
 // One search of one pattern. The walk carries each folder's host path along,
 // so that no path below the source folder goes through the drive map again.
 class NewFileWalk {
@@ -41,12 +54,11 @@ public:
         : db_(db), destination_(destination), spec_(spec), report_(report) {
         // Copies land in the destination; when it lies inside the source
         // tree the walk must not meet them again as new files.
-        if (const std::optional<QString> host = hostFolderOf(destination))
-            destinationId_ = FolderLoopGuard::identityOf(*host);
+        if (const std::optional<QString> host = hostFolderOf(destination)) destinationId_ = folderId(*host);
     }
 
     void walk(const QString& folder, const QString& hostFolder) {
-        if (destinationId_ && FolderLoopGuard::identityOf(hostFolder) == destinationId_) return;
+        if (destinationId_ && folderId(hostFolder) == destinationId_) return;
         if (!branch_.enter(hostFolder)) return;
         QList<FileSystem::Entry> entries;
         try {
@@ -107,8 +119,8 @@ private:
     QString destination_;
     FileSystem::Pattern spec_;
     FindNewFilesReport& report_;
-    std::optional<FolderLoopGuard::Identity> destinationId_;
-    FolderLoopGuard branch_;
+    std::optional<FolderId> destinationId_;
+    FolderBranch branch_;
     // One reader and one calculator serve every file of the walk.
     cBinaryFileStream stream_;
     cCRC32 crc32_;
@@ -180,8 +192,8 @@ QString FindNewFilesRefusal(const QString& sourceDir, const QString& destDir) {
             return QStringLiteral("The folder %1 of %2 does not exist.")
                 .arg(boxes[i].text, quoted(QString::fromLatin1(boxes[i].caption)));
     }
-    const auto source = FolderLoopGuard::identityOf(*hosts[0]);
-    if (source && source == FolderLoopGuard::identityOf(*hosts[1]))
+    const auto source = folderId(*hosts[0]);
+    if (source && source == folderId(*hosts[1]))
         return QStringLiteral(
             "\"Source Dir:\" and \"Destination Dir:\" are the same folder. "
             "Please choose another folder for the new files.");
