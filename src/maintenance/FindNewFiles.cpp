@@ -7,6 +7,7 @@
 #include <optional>
 #include <utility>
 
+#include "maintenance/FileTools.h"
 #include "maintenance/FolderBranch.h"
 #include "maintenance/Rebuild.h"
 #include "maintenance/cBinaryFileStream.h"
@@ -90,7 +91,7 @@ private:
         if (name.contains(QLatin1Char('(')) || name.contains(QLatin1Char(')'))) {
             // A name that another file holds already stays with that file;
             // this one keeps its own name and is handled under it.
-            const QString newName = NameWithoutParentheses(name);
+            const QString newName = StrippedName(name);
             if (!newName.isEmpty() && !FileExists(folder + newName)) {
                 RunDos(RenameCommand(folder, name, newName));
                 if (FileExists(folder + newName)) name = newName;
@@ -138,11 +139,6 @@ void appendNames(QStringList& lines, const QString& heading, const QStringList& 
 }
 
 }  // namespace
-
-QString NameWithoutParentheses(const QString& name) {
-    return ReplaceText(ReplaceText(name, QStringLiteral("("), QString(), BinaryCompare), QStringLiteral(")"),
-                       QString(), BinaryCompare);
-}
 
 QString NewFileTargetName(const QString& name) {
     const QString ending = name.right(4).toLower();

@@ -32,9 +32,6 @@ struct FindNewFilesReport {
     bool isEmpty() const { return unreadable.isEmpty() && notCopied.isEmpty(); }
 };
 
-// The name with every "(" and then every ")" taken out.
-QString NameWithoutParentheses(const QString& name);
-
 // The name a new file gets in the destination folder: executables ending
 // ".exe" or ".com" (any case) have every ".exe"/".EXE" or ".com"/".COM"
 // replaced by ".xex"; other names stay.
@@ -57,8 +54,8 @@ QString FindNewFilesRefusal(const QString& sourceDir, const QString& destDir);
 
 // Walks sPath and its subfolders (every subfolder that is not hidden; the
 // destination folder and links back up the branch are not entered), the
-// folder's own files first. For each file matching sSpec: strips the
-// parentheses from its name in place (unless that name is taken), skips it
+// folder's own files first. For each file matching sSpec: renames it to
+// StrippedName in place (unless that name is taken), skips it
 // when its CRC is 0 or a TabNumber 99 row holds it, else copies it into
 // sDest under NewFileTargetName. The renames and copies run through RunDos.
 // A missing "\" at the end of either folder is supplied. What could not be

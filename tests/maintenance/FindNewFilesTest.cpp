@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "common/TempMachine.h"
+#include "maintenance/FileTools.h"
 #include "maintenance/FindNewFiles.h"
 #include "maintenance/cCRC32.h"
 #include "maintenance/frmUtility.h"
@@ -107,7 +108,7 @@ TEST(FindNewFilesNames, TargetNamesAndCommandLines) {
         {"my.exe.atr", "my.exe.atr", "my.exe.atr"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(NameWithoutParentheses(c.name), c.stripped) << c.name;
+        EXPECT_EQ(StrippedName(c.name), c.stripped) << c.name;
         EXPECT_EQ(NewFileTargetName(c.name), c.target) << c.name;
     }
     EXPECT_EQ(RenameCommand("D:\\New\\", "a (1).atr", "a 1.atr"), "Ren \"D:\\New\\a (1).atr\" \"a 1.atr\"");
