@@ -41,6 +41,7 @@ public:
     void lblAll_DblClick();
     void cmdClose_Click();
     void cmdRebuild_Click();
+    void Command1_Click();  // "Remove Duplicates": created disabled, does nothing
 
     // True while a rebuild runs (its yields let other clicks in).
     bool rebuilding() const { return rebuilding_; }
