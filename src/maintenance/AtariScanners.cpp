@@ -1,5 +1,6 @@
 #include "maintenance/AtariScanners.h"
 
+#include "maintenance/FolderBranch.h"
 #include "maintenance/cBinaryFileStream.h"
 #include "maintenance/cCRC32.h"
 #include "platform/Drives.h"
@@ -9,14 +10,11 @@
 #include "store/CatalogueExtensions.h"
 #include "support/FILES.h"
 
-#include <QFile>
 #include <algorithm>
 #include <functional>
 #include <memory>
 #include <sqlite3.h>
-#include <sys/stat.h>
 #include <utility>
-#include <vector>
 
 namespace AtariModules {
 namespace {
@@ -121,18 +119,8 @@ public:
 
 private:
     void walk(const QString& sPath, const QString& hostFolder) {
-        if (isLeftOut(sPath))
+        if (isLeftOut(sPath) || !branch_.enter(hostFolder))
             return;
-        // A link back to a folder above would walk the same files over and
-        // over; such a folder is not entered a second time on one branch.
-        struct stat st;
-        const bool known = ::stat(QFile::encodeName(hostFolder).constData(), &st) == 0;
-        const std::pair<dev_t, ino_t> id{known ? st.st_dev : 0, known ? st.st_ino : 0};
-        if (known) {
-            if (std::find(branch_.begin(), branch_.end(), id) != branch_.end())
-                return;
-            branch_.push_back(id);
-        }
 
         QList<FileSystem::Entry> entries;
         try {
@@ -159,14 +147,13 @@ private:
         for (const QString& name : subfolders)
             walk(sPath + name + QLatin1Char('\\'), hostFolder + QLatin1Char('/') + name);
 
-        if (known)
-            branch_.pop_back();
+        branch_.leave();
     }
 
     FileSystem::Pattern spec_;
     QString filter_;
     FileHandler onFile_;
-    std::vector<std::pair<dev_t, ino_t>> branch_;
+    FolderBranch branch_;
 };
 
 }  // namespace
