@@ -3,7 +3,7 @@
 #include <QFileInfo>
 #include <optional>
 
-#include "maintenance/FolderBranch.h"
+#include "maintenance/FolderWalk.h"
 #include "maintenance/cBinaryFileStream.h"
 #include "maintenance/cCRC32.h"
 #include "platform/Drives.h"
@@ -31,61 +31,6 @@ void refuseDoubleQuote(const QString& sPath) {
         throw RuntimeError(52, QStringLiteral("Bad file name or number: %1").arg(sPath));
 }
 
-// Walks a tree by Windows path (what the rows store) and host path (what is
-// listed and read), so nothing below the top is resolved through the drive
-// map again.
-class DiskFileWalk {
-public:
-    DiskFileWalk(Catalogue& rs, const QString& sSpec)
-        : rs_(rs), spec_(sSpec.isEmpty() ? QStringLiteral("*") : sSpec) {}
-
-    void walk(const QString& sPath, const QString& hostFolder) {
-        if (!branch_.enter(hostFolder)) return;
-        QList<FileSystem::Entry> entries;
-        try {
-            // Hidden and system entries are not listed, hidden folders included.
-            entries = FileSystem::listHostFolder(hostFolder, QStringLiteral("*"), FileSystem::Directory);
-        } catch (const RuntimeError& e) {
-            throw RuntimeError(e.number(), QStringLiteral("%1: %2").arg(e.description(), sPath), e.source());
-        }
-        // The folder's own files first; all its subfolders are known before
-        // the first is entered.
-        QStringList subfolders;
-        for (const FileSystem::Entry& entry : entries) {
-            if (entry.isFolder()) {
-                if (!entry.name.startsWith(QLatin1Char('.'))) subfolders.append(entry.name);
-            } else if (spec_.matches(entry.name)) {
-                addFile(sPath, hostFolder, entry.name);
-            }
-        }
-        for (const QString& name : subfolders)
-            walk(sPath + name + QLatin1Char('\\'), hostFolder + QLatin1Char('/') + name);
-        branch_.leave();
-    }
-
-private:
-    void addFile(const QString& sPath, const QString& hostFolder, const QString& name) {
-        qint32 crc = 0;
-        try {
-            stream_.fileAtHost(sPath + name, hostFolder + QLatin1Char('/') + name);
-            crc = crc32_.GetFileCrc32(stream_);
-        } catch (const RuntimeError&) {
-            // An unread file would join the group of CRC 0, the empty files.
-            return;
-        }
-        // The path as it is on disk (commas too), so that its copy line and
-        // its deletion name the file itself.
-        rs_.addDiskFile(sPath + name, QString::number(crc));
-    }
-
-    Catalogue& rs_;
-    FileSystem::Pattern spec_;
-    FolderBranch branch_;
-    // One reader and one calculator serve every file of the walk.
-    cBinaryFileStream stream_;
-    cCRC32 crc32_;
-};
-
 std::optional<qint32> crcOfFile(const QString& sPath) {
     try {
         cBinaryFileStream stream;
@@ -102,8 +47,23 @@ QString realFile(const QString& sPath) { return QFileInfo(Drives::toHost(sPath))
 }  // namespace
 
 void ScanDiskFiles(Catalogue& rs, const QString& sPath, const QString& sSpec) {
-    const QString folder = asFolder(sPath);
-    DiskFileWalk(rs, sSpec).walk(folder, Drives::toHost(folder));
+    // One reader and one calculator serve every file of the walk.
+    cBinaryFileStream stream;
+    cCRC32 crc32;
+    const auto addRow = [&](const QString& folder, const QString& hostFolder, const QString& name) {
+        qint32 crc = 0;
+        try {
+            stream.fileAtHost(folder + name, hostFolder + QLatin1Char('/') + name);
+            crc = crc32.GetFileCrc32(stream);
+        } catch (const RuntimeError&) {
+            // An unread file would join the group of CRC 0, the empty files.
+            return;
+        }
+        // The path as it is on disk (commas too), so that its copy line and
+        // its deletion name the file itself.
+        rs.addDiskFile(folder + name, QString::number(crc));
+    };
+    FolderWalk(sSpec, QString(), addRow).run(sPath);
 }
 
 QList<DiskFileGroup> ListDiskFiles(const QString& sSource) {
