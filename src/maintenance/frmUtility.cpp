@@ -118,6 +118,9 @@ frmUtility::frmUtility(QWidget* parent) : QDialog(parent) {
     for (int i = 0; i < GridRows; ++i)
         connect(cmdTabSource[i], &QPushButton::clicked, this, guarded([this, i] { cmdTabSource_Click(i); }));
     static_cast<DoubleClickLabel*>(lblAll)->onDblClick = guarded([this] { lblAll_DblClick(); });
+    connect(cmdRename, &QPushButton::clicked, this, guarded([this] { cmdRename_Click(); }));
+    connect(cmdUnArcMD, &QPushButton::clicked, this, guarded([this] { cmdUnArcMD_Click(); }));
+    connect(cmdUnZipFiles, &QPushButton::clicked, this, guarded([this] { cmdUnZipFiles_Click(); }));
 }
 
 frmUtility::~frmUtility() = default;

@@ -51,6 +51,11 @@ public:
     // True while a rebuild runs (its yields let other clicks in).
     bool rebuilding() const { return rebuilding_; }
 
+    // Page "Advanced": the file tools.
+    void cmdRename_Click();
+    void cmdUnArcMD_Click();
+    void cmdUnZipFiles_Click();
+
     // Controls of the window.
     QTabWidget* tabUtility = nullptr;
     QPushButton* cmdClose = nullptr;
