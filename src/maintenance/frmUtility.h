@@ -42,6 +42,7 @@ public:
     void cmdClose_Click();
     void cmdRebuild_Click();
     void cmdFindNewFiles_Click();
+    void Command1_Click();  // "Remove Duplicates": created disabled, does nothing
     void Command2_Click();
 
     // Data of aTree's nodes: the key ("A" and the folder's column) and the tag.
