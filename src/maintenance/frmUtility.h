@@ -41,6 +41,8 @@ public:
     void lblAll_DblClick();
     void cmdClose_Click();
     void cmdRebuild_Click();
+    void cmdFindNewFiles_Click();
+    void Command1_Click();  // "Remove Duplicates": created disabled, does nothing
     void Command2_Click();
 
     // Data of aTree's nodes: the key ("A" and the folder's column) and the tag.
@@ -49,6 +51,11 @@ public:
 
     // True while a rebuild runs (its yields let other clicks in).
     bool rebuilding() const { return rebuilding_; }
+
+    // Page "Advanced": the file tools.
+    void cmdRename_Click();
+    void cmdUnArcMD_Click();
+    void cmdUnZipFiles_Click();
 
     // Controls of the window.
     QTabWidget* tabUtility = nullptr;
@@ -104,6 +111,8 @@ private:
     // "&Close", Esc or the close box during a rebuild: the window closes
     // once the rebuild is over, not under it.
     bool closeRequested_ = false;
+    // A click during a search's waits does not start a second search.
+    bool findingNewFiles_ = false;
 
     friend class UtilityRebuildGrid;
 };
