@@ -1,3 +1,4 @@
+#include <QGroupBox>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -112,6 +113,13 @@ PageSetupOutcome showQtPageSetupDialog(const PAGESETUPDLG& psd) {
 
     QPageSetupDialog dialog(&printer, ownerWidget(psd.hwndOwner));
     dialog.setWindowTitle(QStringLiteral("Page Setup"));
+    // Qt offers no switches for its parts; its group boxes go by these names.
+    const std::pair<std::int32_t, const char*> parts[] = {{PSD_DISABLEMARGINS, "groupBox"},
+                                                           {PSD_DISABLEORIENTATION, "groupBox_3"},
+                                                           {PSD_DISABLEPAPER, "groupBox_2"}};
+    for (const auto& [flag, name] : parts)
+        if (auto* part = dialog.findChild<QGroupBox*>(QLatin1String(name)); part && (psd.Flags & flag))
+            part->setEnabled(false);
     if (dialog.exec() != QDialog::Accepted) return {};
 
     // What the caller switched off stays as it started, whatever the dialog allowed.
