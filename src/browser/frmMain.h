@@ -56,6 +56,15 @@ public:
     // 1 "Delete", 2 "Edit".
     void cmdEdit_Click(int Index);
 
+    // "&Take Picture": a click on either button captures the emulator that
+    // runs now; the right button on the first one runs the batch down the
+    // list from the selected line (frmMainCapture.cpp).
+    void cmdSnapPicture_Click(int Index);
+    void cmdSnapPicture_MouseUp(int Index, int Button, int Shift, float X, float Y);
+    // The delay spinner: steps txtDelay between 0 and 30.
+    void UpDown1_DownClick();
+    void UpDown1_UpClick();
+
     // Opens the maintenance window modally; set by the program's start so
     // that this window does not depend on the maintenance code.
     std::function<void()> showUtilityForm;
@@ -98,6 +107,12 @@ public:
     std::array<FloppyTextBox*, 4> txtFloppy{};
     std::array<QLabel*, 4> imgFloppy{};
     QPushButton* cmdOptionSet;
+    // The delay spinner beside its hidden box (nothing reads the box), and
+    // the batch flag: set by a right click that starts a batch, cleared by
+    // the next right click.
+    QWidget* UpDown1;
+    QLineEdit* txtDelay;
+    bool BatchRunning = false;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -105,6 +120,9 @@ protected:
 
 private:
     void setUpLaunch();  // frmMainLaunch.cpp
+    void setUpCapture();  // frmMainCapture.cpp
+    void SnapRunningProgram();
+    void SnapProgram(qint16 Delay);
     // Wraps an event handler so no failure escapes into the event loop.
     std::function<void()> handler(std::function<void()> body);
 };

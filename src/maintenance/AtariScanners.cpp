@@ -1,22 +1,18 @@
 #include "maintenance/AtariScanners.h"
 
+#include "maintenance/FolderWalk.h"
 #include "maintenance/cBinaryFileStream.h"
 #include "maintenance/cCRC32.h"
-#include "platform/Drives.h"
-#include "platform/FileSystem.h"
 #include "platform/RuntimeError.h"
 #include "store/Catalogue.h"
 #include "store/CatalogueExtensions.h"
 #include "support/FILES.h"
 
-#include <QFile>
 #include <algorithm>
 #include <functional>
 #include <memory>
 #include <sqlite3.h>
-#include <sys/stat.h>
 #include <utility>
-#include <vector>
 
 namespace AtariModules {
 namespace {
@@ -95,79 +91,17 @@ private:
     int pending_ = 0;
 };
 
-// The walk shared by both scanners. Each folder is known by its Windows path
-// (what the rows store) and its host path (what is listed and opened), so no
-// path is resolved through the drive map again below the starting folder.
-class FolderWalk {
-public:
-    using FileHandler = std::function<void(const QString& sPath, const QString& hostFolder, const QString& name)>;
-
-    FolderWalk(const QString& sSpec, const QString& sFilter, FileHandler onFile)
-        : spec_(sSpec.isEmpty() ? QStringLiteral("*") : sSpec), filter_(sFilter), onFile_(std::move(onFile)) {}
-
-    // Walks the tree, committing the rows in batches; after a failure the rows
-    // added so far are committed and the error goes on to the caller.
-    void run(RowBatch& batch, const QString& sPath) {
-        // A folder text typed without its final "\" still names the folder.
-        const QString folder = sPath.endsWith(QLatin1Char('\\')) ? sPath : sPath + QLatin1Char('\\');
-        try {
-            walk(folder, Drives::toHost(folder));
-            batch.commit();
-        } catch (...) {
-            batch.commitAfterFailure();
-            throw;
-        }
+// Walks the tree, committing the rows in batches; after a failure the rows
+// added so far are committed and the error goes on to the caller.
+void runInBatches(FolderWalk& walk, RowBatch& batch, const QString& sPath) {
+    try {
+        walk.run(sPath);
+        batch.commit();
+    } catch (...) {
+        batch.commitAfterFailure();
+        throw;
     }
-
-private:
-    void walk(const QString& sPath, const QString& hostFolder) {
-        if (isLeftOut(sPath))
-            return;
-        // A link back to a folder above would walk the same files over and
-        // over; such a folder is not entered a second time on one branch.
-        struct stat st;
-        const bool known = ::stat(QFile::encodeName(hostFolder).constData(), &st) == 0;
-        const std::pair<dev_t, ino_t> id{known ? st.st_dev : 0, known ? st.st_ino : 0};
-        if (known) {
-            if (std::find(branch_.begin(), branch_.end(), id) != branch_.end())
-                return;
-            branch_.push_back(id);
-        }
-
-        QList<FileSystem::Entry> entries;
-        try {
-            // Hidden and system entries are not listed, hidden folders included.
-            entries = FileSystem::listHostFolder(hostFolder, QStringLiteral("*"), FileSystem::Directory);
-        } catch (const RuntimeError& e) {
-            throw RuntimeError(e.number(), QStringLiteral("%1: %2").arg(e.description(), sPath), e.source());
-        }
-
-        // The folder's own files first, then its subfolders in listing order.
-        QStringList subfolders;
-        for (const FileSystem::Entry& entry : entries) {
-            if (entry.isFolder()) {
-                if (!entry.name.startsWith(QLatin1Char('.')))
-                    subfolders.append(entry.name);
-                continue;
-            }
-            if (!spec_.matches(entry.name))
-                continue;
-            if (!filter_.isEmpty() && !entry.name.contains(filter_, Qt::CaseSensitive))
-                continue;
-            onFile_(sPath, hostFolder, entry.name);
-        }
-        for (const QString& name : subfolders)
-            walk(sPath + name + QLatin1Char('\\'), hostFolder + QLatin1Char('/') + name);
-
-        if (known)
-            branch_.pop_back();
-    }
-
-    FileSystem::Pattern spec_;
-    QString filter_;
-    FileHandler onFile_;
-    std::vector<std::pair<dev_t, ino_t>> branch_;
-};
+}
 
 }  // namespace
 
@@ -216,8 +150,8 @@ QString ScanPrograms(Catalogue& rs, qint16 iTabNumber, const QString& sCategory,
         batch.beforeAdd();
         rs.addProgram(ProgramRow(iTabNumber, sCategory, folder, name, crc));
         batch.added();
-    });
-    walk.run(batch, sPath);
+    }, isLeftOut);
+    runInBatches(walk, batch, sPath);
     return {};
 }
 
@@ -232,8 +166,8 @@ QString ScanCartridges(Catalogue& rs, qint16 /*iTabNumber*/, const QString& /*sC
         batch.beforeAdd();
         rs.addCartridge(CartridgeName(name), folder + name);
         batch.added();
-    });
-    walk.run(batch, sPath);
+    }, isLeftOut);
+    runInBatches(walk, batch, sPath);
     return {};
 }
 

@@ -113,9 +113,14 @@ frmUtility::frmUtility(QWidget* parent) : QDialog(parent) {
     connect(cmdClose, &QPushButton::clicked, this, guarded([this] { cmdClose_Click(); }));
     connect(cmdSaveTabInfo, &QPushButton::clicked, this, guarded([this] { cmdSaveTabInfo_Click(); }));
     connect(cmdRebuild, &QPushButton::clicked, this, guarded([this] { cmdRebuild_Click(); }));
+    connect(Command1, &QPushButton::clicked, this, guarded([this] { Command1_Click(); }));
+    connect(Command2, &QPushButton::clicked, this, guarded([this] { Command2_Click(); }));
     for (int i = 0; i < GridRows; ++i)
         connect(cmdTabSource[i], &QPushButton::clicked, this, guarded([this, i] { cmdTabSource_Click(i); }));
     static_cast<DoubleClickLabel*>(lblAll)->onDblClick = guarded([this] { lblAll_DblClick(); });
+    connect(cmdRename, &QPushButton::clicked, this, guarded([this] { cmdRename_Click(); }));
+    connect(cmdUnArcMD, &QPushButton::clicked, this, guarded([this] { cmdUnArcMD_Click(); }));
+    connect(cmdUnZipFiles, &QPushButton::clicked, this, guarded([this] { cmdUnZipFiles_Click(); }));
 }
 
 frmUtility::~frmUtility() = default;

@@ -41,9 +41,20 @@ public:
     void lblAll_DblClick();
     void cmdClose_Click();
     void cmdRebuild_Click();
+    void Command1_Click();  // "Remove Duplicates": created disabled, does nothing
+    void Command2_Click();
+
+    // Data of aTree's nodes: the key ("A" and the folder's column) and the tag.
+    static constexpr int NodeKeyRole = Qt::UserRole;
+    static constexpr int NodeTagRole = Qt::UserRole + 1;
 
     // True while a rebuild runs (its yields let other clicks in).
     bool rebuilding() const { return rebuilding_; }
+
+    // Page "Advanced": the file tools.
+    void cmdRename_Click();
+    void cmdUnArcMD_Click();
+    void cmdUnZipFiles_Click();
 
     // Controls of the window.
     QTabWidget* tabUtility = nullptr;

@@ -235,7 +235,8 @@ QStringList Catalogue::distinctDiskFileCrcs() {
 
 QStringList Catalogue::diskFilesWithCrc(const QString& crc) {
     QStringList out;
-    sqlite::Statement st(db_, "SELECT Filename FROM DiskFiles WHERE CRC = ? ORDER BY length(Filename) DESC");
+    sqlite::Statement st(db_,
+                         "SELECT Filename FROM DiskFiles WHERE CRC = ? ORDER BY length(Filename) DESC, rowid");
     st.bindAll(crc);
     while (st.step())
         out << textOrEmpty(st.value(0));

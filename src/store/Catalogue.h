@@ -66,7 +66,7 @@ public:
     void deleteDiskFiles();
     void addDiskFile(const QString& fileName, const QString& crc);
     QStringList distinctDiskFileCrcs();
-    QStringList diskFilesWithCrc(const QString& crc);  // longest name first
+    QStringList diskFilesWithCrc(const QString& crc);  // longest name first, then as added
 
 private:
     sqlite::Connection db_;

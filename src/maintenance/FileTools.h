@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class ZipExtractor;
+
+// The file tools of the module AtariModules: recursive folder walks that
+// take the parentheses out of file names, unpack ARC archives each into a
+// folder of its own, and unpack zip and ARC archives in place. The renames
+// and the ARC extractor go through batch files in the root of drive C:.
+//
+// A walk takes a folder text ("D:\Atari\__NEW\"; a missing final "\" is
+// supplied) and a file pattern. It handles the folder's matching plain files
+// in listing order, then lists the folder again and enters, in order, every
+// subfolder that is not hidden, so that folders made by unpacking are walked
+// too, but no folder twice on one branch and no folder unpacked from an
+// archive nested deeper than MaxUnpackNesting archives. It yields to the
+// window after every file.
+//
+// Each walk returns what it left as it was, one line per file ("path:
+// reason"): an archive that was not (completely) unpacked and therefore kept,
+// a file whose new name is taken. A folder text that is not a full folder
+// path or holds a double quote raises RuntimeError 52 before anything is
+// done (FolderTextProblem gives the message); a folder that cannot be listed
+// raises the listing's error, naming the folder.
+namespace AtariModules {
+
+inline const QString RunFileBatch = QStringLiteral("C:\\runfile.bat");
+inline const QString RunMeBatch = QStringLiteral("C:\\runme.bat");
+
+// Archives unpacked from archives unpacked from ... are walked this deep.
+constexpr int MaxUnpackNesting = 8;
+
+// Why a folder text cannot be walked, as a message for the user; empty when
+// it can.
+QString FolderTextProblem(const QString& sPath);
+
+// The name with every "(" and then every ")" removed.
+QString StrippedName(const QString& sName);
+
+// The three lines of C:\runfile.bat that unpack the ARC archive sName of
+// the folder sPath (ending "\") into the folder named after it.
+QStringList UnArcBatchLines(const QString& sPath, const QString& sName);
+
+// The five lines of C:\runme.bat that unpack the ARC archive sName of the
+// folder sPath (ending "\") in place with the extractor in sAtariFolder.
+QStringList UnpackBatchLines(const QString& sPath, const QString& sName, const QString& sAtariFolder);
+
+// Renames each matching file whose name holds "(" or ")" to StrippedName
+// through RunDos ("Ren"). A file whose new name is taken keeps its name.
+QStringList StripParentheses(const QString& sPath, const QString& sPattern);
+
+// For each matching file ("*.arc"): makes the folder named after it without
+// its last four characters, runs C:\runfile.bat minimised, waits 2 seconds
+// and deletes the archive when the extractor has put something into that
+// folder by then (otherwise it keeps the archive).
+QStringList UnArcFolder(const QString& sPath, const QString& sPattern);
+
+// For each matching ".zip" file: unpacked beside itself through XceedZip and
+// deleted, unless its name holds "(" or not every entry was unpacked. For
+// each ".arc" file: C:\runme.bat runs the extractor in AtariFolder on it, in
+// place, without waiting; the archive stays. Other files are passed over.
+QStringList UnpackArchives(const QString& sPath, const QString& sPattern, ZipExtractor& XceedZip);
+
+}  // namespace AtariModules

@@ -1,0 +1,202 @@
+#include "maintenance/ZipExtractor.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <memory>
+
+#include "platform/Drives.h"
+#include "platform/RuntimeError.h"
+
+namespace {
+
+constexpr int InvalidFileFormat = 321;
+constexpr qint64 ChunkSize = 64 * 1024;
+
+struct ArchiveFree {
+    void operator()(archive* a) const { archive_read_free(a); }
+};
+using ArchivePtr = std::unique_ptr<archive, ArchiveFree>;
+
+QString errorText(archive* a) {
+    const char* text = archive_error_string(a);
+    return text ? QString::fromUtf8(text) : QStringLiteral("read error");
+}
+
+// Names flagged as UTF-8 come through as such; others as their raw bytes.
+QString entryName(archive_entry* entry) {
+    if (const char* utf8 = archive_entry_pathname_utf8(entry)) return QString::fromUtf8(utf8);
+    if (const char* raw = archive_entry_pathname(entry)) return QString::fromLatin1(raw);
+    return {};
+}
+
+bool sameBytes(const QString& first, const QString& second) {
+    QFile a(first), b(second);
+    if (!a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly) || a.size() != b.size()) return false;
+    while (!a.atEnd()) {
+        if (a.read(ChunkSize) != b.read(ChunkSize)) return false;
+    }
+    return true;
+}
+
+// A folder of the user's tree may be a link to somewhere else; an entry's
+// name must not lead there.
+bool inside(const QString& hostPath, const QString& canonicalRoot) {
+    const QString canonical = QFileInfo(hostPath).canonicalFilePath();
+    return !canonical.isEmpty() &&
+           (canonical == canonicalRoot || canonical.startsWith(canonicalRoot + QLatin1Char('/')));
+}
+
+}  // namespace
+
+std::optional<QStringList> ZipExtractor::safeComponents(const QString& entryName) {
+    if (entryName.isEmpty() || entryName.contains(QLatin1Char('\\')) ||
+        entryName.startsWith(QLatin1Char('/')))
+        return std::nullopt;
+    QStringList parts;
+    for (const QString& part : entryName.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (part == QStringLiteral(".")) continue;
+        // ".." and drive letters ("C:x") are refused with every name that a
+        // Windows path cannot hold.
+        if (part == QStringLiteral("..") || !Drives::isWindowsName(part)) return std::nullopt;
+        parts.append(part);
+    }
+    return parts;
+}
+
+void ZipExtractor::Unzip() {
+    outcome_ = {};
+    const QString folder =
+        UnzipToFolder.endsWith(QLatin1Char('\\')) ? UnzipToFolder : UnzipToFolder + QLatin1Char('\\');
+    const QString hostArchive = Drives::toHost(ZipFilename);
+    if (hostArchive.isEmpty() || !QFileInfo(hostArchive).isFile())
+        throw RuntimeError(ErrorNumber::FileNotFound, QStringLiteral("File not found: %1").arg(ZipFilename));
+    const QString root = QFileInfo(Drives::toHost(folder)).canonicalFilePath();
+    if (root.isEmpty() || !QFileInfo(root).isDir())
+        throw RuntimeError(ErrorNumber::PathNotFound, QStringLiteral("Path not found: %1").arg(folder));
+
+    ArchivePtr zip(archive_read_new());
+    archive_read_support_format_zip(zip.get());
+    if (archive_read_open_filename(zip.get(), QFile::encodeName(hostArchive).constData(), ChunkSize) !=
+        ARCHIVE_OK)
+        throw RuntimeError(
+            InvalidFileFormat,
+            QStringLiteral("Invalid file format: %1 (%2)").arg(ZipFilename, errorText(zip.get())));
+
+    for (;;) {
+        archive_entry* entry = nullptr;
+        const int read = archive_read_next_header(zip.get(), &entry);
+        if (read == ARCHIVE_EOF) break;
+        if (read != ARCHIVE_OK && read != ARCHIVE_WARN) {
+            outcome_.skipped.append(
+                QStringLiteral("%1: damaged (%2)").arg(ZipFilename, errorText(zip.get())));
+            break;
+        }
+        const QString name = entryName(entry);
+        const auto skip = [&](const QString& why) {
+            outcome_.skipped.append(name + QStringLiteral(": ") + why);
+        };
+
+        const auto type = archive_entry_filetype(entry);
+        // A link could point anywhere; later entries would be written through it.
+        if (type == AE_IFLNK || archive_entry_hardlink(entry)) {
+            skip(QStringLiteral("a link"));
+            continue;
+        }
+        const bool isFolder = type == AE_IFDIR;
+        if (!isFolder && type != AE_IFREG) {
+            skip(QStringLiteral("not a plain file"));
+            continue;
+        }
+        std::optional<QStringList> parts = safeComponents(name);
+        if (!parts) {
+            skip(QStringLiteral("its name leads outside the folder"));
+            continue;
+        }
+        if (!PreservePaths) {
+            if (isFolder || parts->isEmpty()) continue;
+            parts = QStringList{parts->last()};
+        }
+        if (parts->isEmpty()) continue;
+
+        // Folders first, each found without regard to case as the drive map
+        // finds it, made when missing.
+        const qsizetype folderCount = isFolder ? parts->size() : parts->size() - 1;
+        QString targetFolder = root;
+        bool foldersReady = true;
+        for (qsizetype i = 0; i < folderCount && foldersReady; ++i) {
+            const QString host = Drives::toHost(folder + parts->mid(0, i + 1).join(QLatin1Char('\\')));
+            const QFileInfo info(host);
+            if (!info.exists()) {
+                if (!QDir().mkdir(host)) {
+                    skip(QStringLiteral("its folder cannot be made"));
+                    foldersReady = false;
+                    break;
+                }
+                if (i == 0) outcome_.madeFolders.append(host);
+            } else if (!info.isDir()) {
+                skip(QStringLiteral("a file stands where its folder belongs"));
+                foldersReady = false;
+                break;
+            }
+            if (!inside(host, root)) {
+                skip(QStringLiteral("its folder leads outside the folder"));
+                foldersReady = false;
+                break;
+            }
+            targetFolder = host;
+        }
+        if (!foldersReady || isFolder) continue;
+
+        const QString target = Drives::toHost(folder + parts->join(QLatin1Char('\\')));
+        if (QFileInfo(target).isDir()) {
+            skip(QStringLiteral("a folder of that name exists"));
+            continue;
+        }
+        // Written under a hidden name beside its place, so that neither a
+        // listing nor a failure ever shows half a file.
+        QTemporaryFile temp(targetFolder + QStringLiteral("/.unzip-XXXXXX"));
+        if (!temp.open()) {
+            skip(QStringLiteral("cannot be written"));
+            continue;
+        }
+        bool written = true;
+        char buffer[ChunkSize];
+        for (;;) {
+            const la_ssize_t got = archive_read_data(zip.get(), buffer, sizeof buffer);
+            if (got == 0) break;
+            if (got < 0) {
+                skip(errorText(zip.get()));
+                written = false;
+                break;
+            }
+            if (temp.write(buffer, got) != got) {
+                skip(QStringLiteral("cannot be written"));
+                written = false;
+                break;
+            }
+        }
+        if (!written || !temp.flush()) continue;
+        temp.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+
+        if (QFileInfo::exists(target)) {
+            // Unpacked before, or another file that must not be lost.
+            if (sameBytes(temp.fileName(), target))
+                ++outcome_.filesWritten;
+            else
+                skip(QStringLiteral("a different file of that name exists"));
+            continue;
+        }
+        // The rename never replaces a file that appeared meanwhile.
+        if (!temp.rename(target)) {
+            skip(QStringLiteral("cannot be written"));
+            continue;
+        }
+        temp.setAutoRemove(false);
+        ++outcome_.filesWritten;
+    }
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// The zip component of the maintenance window: the archive and the folder
+// are set first, then Unzip() unpacks the whole archive before it returns.
+//
+//     ZipExtractor zip;
+//     zip.ZipFilename = "D:\\Atari\\__NEW\\game.zip";
+//     zip.UnzipToFolder = "D:\\Atari\\__NEW\\";
+//     zip.PreservePaths = true;
+//     zip.Unzip();
+//     if (zip.outcome().complete()) ... // every entry is on disk
+//
+// Entries are confined to the folder: names that are absolute, carry a
+// drive letter or a backslash, climb out with "..", or hold characters a
+// Windows name cannot hold are skipped, and so are links and special
+// files. Each file appears whole or not at all (written beside its place
+// under a hidden name first). An existing file is never replaced: one with
+// the same bytes counts as unpacked, any other is kept and the entry is
+// skipped.
+class ZipExtractor {
+public:
+    // Windows path of the zip file to unpack.
+    QString ZipFilename;
+    // Windows folder to unpack into (with or without its final "\").
+    QString UnzipToFolder;
+    // Keep the folders of the entries' names; otherwise every file goes
+    // straight into UnzipToFolder under its own name.
+    bool PreservePaths = false;
+
+    struct Outcome {
+        int filesWritten = 0;
+        // One line per entry left out, "name: reason"; also a damaged archive.
+        QStringList skipped;
+        // Host paths of the folders made directly in UnzipToFolder.
+        QStringList madeFolders;
+        bool complete() const { return skipped.isEmpty(); }
+    };
+
+    // Unpacks the archive. RuntimeError 53 when the archive is missing, 76
+    // when the folder is, 321 when the file cannot be read as a zip archive.
+    // A failure part way through leaves what was unpacked until then and is
+    // noted in outcome().skipped.
+    void Unzip();
+    const Outcome& outcome() const { return outcome_; }
+
+    // The folder names and file name an entry's name stands for below the
+    // destination ("a/b/x.atr" -> a, b, x.atr; "./" -> nothing), or nothing
+    // when the name could reach outside it or is no Windows name.
+    static std::optional<QStringList> safeComponents(const QString& entryName);
+
+private:
+    Outcome outcome_;
+};

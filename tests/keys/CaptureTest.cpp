@@ -1,0 +1,271 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include "keys/CaptureFakes.h"
+#include "keys/PictureCapture.h"
+#include "launch/LaunchTestMachine.h"
+#include "platform/KeyboardBackend.h"
+#include "platform/Shell.h"
+#include "platform/ShellTestFakes.h"
+#include "platform/Ui.h"
+
+namespace {
+
+const QString Emulator = QStringLiteral("Atari800Win Plus 4.0: Jumpman");
+
+// The capture over a catalogue whose Config.AtariDir is atariDir, with the
+// window's hooks played by the test: every hook call, wait, activation and
+// beep goes into `log`, a run of key events as one "keys" line.
+class CaptureTestBase : public ::testing::Test {
+protected:
+    // atariDir is D:\ followed by folderOnD.
+    explicit CaptureTestBase(const QString& folderOnD)
+        : machine("D:\\" + folderOnD), host(machine.driveD() + "/" + folderOnD) {
+        QDir().mkpath(host + "/ProgramImages");
+        emulator.hostSnapshot = host + "/snapshot.png";
+        recorder->setWindows({"Orvalle", Emulator});
+        recorder->onEntry = [this](const KeyboardRecorder::Entry& e) {
+            emulator.see(e);
+            if (e.kind != KeyboardRecorder::Entry::Kind::Key)
+                log << recorder->trace().last();
+            else if (log.isEmpty() || log.last() != "keys")
+                log << "keys";
+        };
+        KeyboardHost::setBackend(recorder);
+
+        window.currentCaption = [this] {
+            log << "caption";
+            return caption;
+        };
+        window.fillDetails = [this] { log << "fill"; };
+        window.launch = [this] {
+            log << "launch";
+            lastRun = launchedName;
+        };
+        window.lastRunName = [this] { return lastRun; };
+        window.pause = [this](float seconds) {
+            log << QStringLiteral("pause %1").arg(seconds);
+            if (onPause) onPause(seconds);
+        };
+    }
+    ~CaptureTestBase() override { KeyboardHost::setBackend(nullptr); }
+
+    QStringList starts(int count = 1, int ms = 10000) const {
+        return CaptureFakes::converterStarts(converter, count, ms);
+    }
+    // The line the fake converter logs for a conversion into picturePath.
+    QString startFor(const QString& screenshot, const QString& picturePath) const {
+        return host + "/" + screenshot + "|/convert=" + host + "/" + picturePath + "|style=2";
+    }
+    void waitForFile(const QString& path) const {
+        for (int i = 0; i < 500 && !QFile::exists(path); ++i) QThread::msleep(20);
+    }
+
+    LaunchTestMachine machine;
+    QString host;  // host path of the Atari folder
+    Ui::ScriptedBackend ui;
+    std::shared_ptr<KeyboardRecorder> recorder = std::make_shared<KeyboardRecorder>();
+    CaptureFakes::ScreenshotWriter emulator;
+    QString converter = CaptureFakes::installConverter(machine);
+    PictureCapture::Window window;
+    QStringList log;
+    QString caption = "Games";
+    QString lastRun = "Jumpman";
+    QString launchedName = "Zaxxon";
+    std::function<void(float)> onPause;
+};
+
+class CaptureTest : public CaptureTestBase {
+protected:
+    CaptureTest() : CaptureTestBase("Atari") {}
+};
+
+const QStringList ScreenshotSteps = {"activate Atari800Win Plus 4.0: found", "keys", "pause 0.5"};
+
+}  // namespace
+
+TEST_F(CaptureTest, TakePictureConvertsTheScreenshotIntoTheCurrentTabsFolder) {
+    PictureCapture::snapRunningProgram(window);
+
+    EXPECT_EQ(log, QStringList{"caption"} + ScreenshotSteps + QStringList({"caption", "fill"}));
+    EXPECT_EQ(recorder->typed(), "{F10}D:\\Atari\\snapshot.png{ENTER}");
+    EXPECT_TRUE(QDir(host + "/ProgramImages/Games").exists());
+    EXPECT_EQ(starts(), QStringList{startFor("snapshot.png", "ProgramImages/Games/Jumpman.jpg")});
+    waitForFile(host + "/ProgramImages/Games/Jumpman.jpg");
+    QFile picture(host + "/ProgramImages/Games/Jumpman.jpg");
+    ASSERT_TRUE(picture.open(QIODevice::ReadOnly));
+    EXPECT_EQ(picture.readAll(), CaptureFakes::ScreenshotBytes);
+    EXPECT_TRUE(ui.shown.isEmpty());
+}
+
+TEST_F(CaptureTest, AnOldScreenshotIsDeletedAndALateOneNotWaitedFor) {
+    TempMachine::writeFile(host + "/snapshot.png", "old");
+    emulator.writes = false;
+    PictureCapture::snapRunningProgram(window);
+    EXPECT_FALSE(QFile::exists(host + "/snapshot.png"));
+    EXPECT_EQ(log, QStringList{"caption"} + ScreenshotSteps + QStringList{"fill"});
+    EXPECT_TRUE(starts(1, 300).isEmpty());
+}
+
+TEST_F(CaptureTest, FailuresAfterThePreparationEndTheCaptureSilently) {
+    // No emulator window: nothing is typed, nothing filled.
+    recorder->setWindows({"Orvalle"});
+    PictureCapture::snapRunningProgram(window);
+    EXPECT_EQ(log, QStringList({"caption", "activate Atari800Win Plus 4.0: missing"}));
+    EXPECT_TRUE(recorder->typed().isEmpty());
+
+    // A converter that cannot be started ends it before the details fill.
+    recorder->setWindows({Emulator});
+    QFile::setPermissions(converter, QFile::ReadOwner | QFile::WriteOwner);
+    log.clear();
+    PictureCapture::snapRunningProgram(window);
+    EXPECT_EQ(log, QStringList{"caption"} + ScreenshotSteps + QStringList{"caption"});
+    // ... and, in the batch, before the exit keys.
+    log.clear();
+    const qint32 code = LaunchTestMachine::addEntry("Zaxxon", "D:\\Atari\\Games\\ZAXXON.XEX");
+    PictureCapture::snapProgram(window, code, 2);
+    EXPECT_EQ(log, QStringList({"caption", "fill", "launch", "pause 2"}) + ScreenshotSteps +
+                       QStringList{"caption"});
+    EXPECT_TRUE(ui.shown.isEmpty());
+}
+
+TEST_F(CaptureTest, NamesThatAreNoFileNameGetNoPicture) {
+    const struct {
+        const char* caption;
+        const char* name;
+    } refused[] = {{"Games", "..\\..\\Evil"}, {"Games", "Sub\\Dir"},    {"Games", "C:Evil"},
+                   {"Games", "a/b"},          {"Games", "What?"},       {"Games", "\"q\""},
+                   {"..", "Jumpman"},         {"x\\..\\..", "Jumpman"}, {"", "Jumpman"}};
+    for (const auto& r : refused) {
+        caption = r.caption;
+        lastRun = r.name;
+        log.clear();
+        PictureCapture::snapRunningProgram(window);
+        EXPECT_EQ(log.last(), "fill")
+            << r.caption << " / " << r.name;  // the capture goes on without a picture
+    }
+    EXPECT_FALSE(QDir(host + "/ProgramImages/x").exists());
+
+    // An empty name is a file name: ".jpg", as before any launch.
+    caption = "Games";
+    lastRun = "";
+    PictureCapture::snapRunningProgram(window);
+    EXPECT_EQ(starts(), QStringList{startFor("snapshot.png", "ProgramImages/Games/.jpg")});
+    QThread::msleep(200);
+    EXPECT_EQ(starts().size(), 1);
+    const QStringList outside =
+        QDir(host).entryList({"*.jpg"}, QDir::Files | QDir::Hidden) +
+        QDir(host + "/ProgramImages").entryList({"*.jpg"}, QDir::Files | QDir::Hidden);
+    EXPECT_TRUE(outside.isEmpty()) << outside.join(", ").toStdString();
+}
+
+TEST_F(CaptureTest, TheBatchLaunchesWaitsCapturesAndClosesTheEmulator) {
+    TempMachine::writeFile(host + "/atari000.pcx", "old");
+    const qint32 code = LaunchTestMachine::addEntry("Zaxxon", "D:\\Atari\\Games\\ZAXXON.XEX");
+    PictureCapture::snapProgram(window, code, 3);
+    EXPECT_EQ(log, QStringList({"caption", "fill", "launch", "pause 3"}) + ScreenshotSteps +
+                       QStringList({"caption", "activate Atari800Win Plus 4.0: found", "keys"}));
+    EXPECT_EQ(recorder->typed(), "{F10}D:\\Atari\\snapshot.png{ENTER}{Alt+Shift+F}E");
+    EXPECT_FALSE(QFile::exists(host + "/atari000.pcx"));
+    EXPECT_EQ(starts(), QStringList{startFor("snapshot.png", "ProgramImages/Games/Zaxxon.jpg")});
+
+    // The emulator that never opened its window is not closed.
+    log.clear();
+    recorder->setWindows({"Orvalle"});
+    PictureCapture::snapProgram(window, code, 0);
+    EXPECT_EQ(
+        log, QStringList({"caption", "fill", "launch", "pause 0", "activate Atari800Win Plus 4.0: missing"}));
+
+    // An entry deleted meanwhile: launched (which finds nothing) and waited for only.
+    log.clear();
+    Catalogue().deleteProgram(code);
+    PictureCapture::snapProgram(window, code, 1);
+    EXPECT_EQ(log, QStringList({"caption", "fill", "launch", "pause 1"}));
+}
+
+TEST_F(CaptureTest, ABasicListingIsCapturedFromTheCommandLineEmulatorThenTheProgramEnds) {
+    const qint32 code = LaunchTestMachine::addEntry("Listing", "D:\\Atari\\Basic\\PROG.LsT");
+    launchedName = "Listing";
+    recorder->setWindows({"Orvalle", "Atari800"});
+    onPause = [this](float seconds) {
+        if (seconds == 4.0f) TempMachine::writeFile(host + "/atari000.pcx", "pcx");
+    };
+    EXPECT_THROW(PictureCapture::snapProgram(window, code, 5), Ui::ProgramEnded);
+
+    const QStringList f10 = {"F10 down", "F10 up"};
+    QStringList keys = f10 + f10 + f10 + QStringList({"F1 down", "F1 up"});
+    for (int i = 0; i < 6; ++i) keys += f10;
+    keys += QStringList({"F1 down", "F1 up"});
+    const QStringList trace = recorder->trace();
+    EXPECT_EQ(trace, QStringList({"activate Atari800 found", "beep"}) + keys +
+                         QStringList({"beep", "Alt down", "F4 down", "F4 up", "Alt up"}));
+    EXPECT_EQ(log.filter("pause"), QStringList({"pause 5", "pause 4", "pause 0.5"}));
+    // The cSendKeys presses carry the extended-key flag, SendKeyF10 does not.
+    const auto& entries = recorder->entries();
+    std::vector<std::uint32_t> flags;
+    for (size_t i = 10; i < 24; ++i) flags.push_back(entries[i].key.dwFlags);
+    EXPECT_EQ(flags, (std::vector<std::uint32_t>{1, 3, 1, 3, 1, 3, 0, 2, 0, 2, 0, 2, 0, 2}));
+
+    ASSERT_EQ(ui.shown.size(), 1);
+    EXPECT_EQ(ui.shown[0].prompt, "fuck it worked!");
+    EXPECT_EQ(ui.shown[0].title, "Orvalle");
+    EXPECT_EQ(ui.shown[0].buttons, Ui::OkOnly);
+    EXPECT_TRUE(ui.ended);
+    EXPECT_EQ(starts(), QStringList{startFor("atari000.pcx", "ProgramImages/Games/Listing.jpg")});
+}
+
+TEST_F(CaptureTest, ABasicListingWithoutItsPictureStillEndsTheProgram) {
+    const qint32 code = LaunchTestMachine::addEntry("Listing", "D:\\Atari\\Basic\\PROG.bas");
+    recorder->setWindows({"Atari800"});
+    EXPECT_THROW(PictureCapture::snapProgram(window, code, 0), Ui::ProgramEnded);
+    EXPECT_TRUE(ui.shown.isEmpty());
+    EXPECT_TRUE(starts(1, 300).isEmpty());
+
+    // Without the command-line emulator's window nothing is sent and the program goes on.
+    Ui::ScriptedBackend again;
+    recorder->setWindows({"Orvalle"});
+    recorder->clear();
+    PictureCapture::snapProgram(window, code, 0);
+    EXPECT_EQ(recorder->trace(), QStringList{"activate Atari800 missing"});
+    EXPECT_FALSE(again.ended);
+}
+
+namespace {
+
+class CaptureOddFolderTest : public CaptureTestBase {
+protected:
+    CaptureOddFolderTest() : CaptureTestBase("My Atari+{1}%~") {}
+};
+
+}  // namespace
+
+TEST_F(CaptureOddFolderTest, BlanksAndKeyNotationInPathsStayLiteral) {
+    caption = "Arcade Games";
+    lastRun = "Jumpman Junior (1984)";
+    PictureCapture::snapRunningProgram(window);
+    EXPECT_EQ(recorder->typed(), "{F10}D:\\My Atari+{1}%~\\snapshot.png{ENTER}");
+    EXPECT_EQ(starts(),
+              QStringList{startFor("snapshot.png", "ProgramImages/Arcade Games/Jumpman Junior (1984).jpg")});
+    waitForFile(host + "/ProgramImages/Arcade Games/Jumpman Junior (1984).jpg");
+    EXPECT_TRUE(QFile::exists(host + "/ProgramImages/Arcade Games/Jumpman Junior (1984).jpg"));
+}
+
+TEST(CaptureCore, ConverterCommandLineAndDelayAnswers) {
+    EXPECT_EQ(PictureCapture::converterCommandLine("D:\\Atari\\", "snapshot.png", "Games", "Demo"),
+              "C:\\program files\\Irfanview\\i_view32.exe \"D:\\Atari\\snapshot.png\" "
+              "/convert=\"D:\\Atari\\ProgramImages\\Games\\Demo.jpg\"");
+    EXPECT_EQ(ShellCommand::splitArguments(
+                  PictureCapture::converterCommandLine("D:\\A b\\", "atari000.pcx", "Sports", "Two Words")),
+              QStringList({"C:\\program", "files\\Irfanview\\i_view32.exe", "D:\\A b\\atari000.pcx",
+                           "/convert=D:\\A b\\ProgramImages\\Sports\\Two Words.jpg"}));
+
+    const struct {
+        const char* answer;
+        std::optional<qint16> delay;
+    } delays[] = {{"13", 13}, {" 7 ", 7},       {"2.5", 2},         {"3.5", 4},      {"-4", -4},
+                  {"0", 0},   {"32767", 32767}, {"-32768", -32768}, {"32767.5", {}}, {"40000", {}},
+                  {"", {}},   {"  ", {}},       {"abc", {}},        {"12abc", {}}};
+    for (const auto& d : delays) EXPECT_EQ(PictureCapture::delayOf(d.answer), d.delay) << d.answer;
+}

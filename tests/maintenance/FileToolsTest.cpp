@@ -1,0 +1,233 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QThread>
+
+#include "common/ErrorOf.h"
+#include "common/TempMachine.h"
+#include "maintenance/FileTools.h"
+#include "maintenance/ZipExtractor.h"
+#include "maintenance/ZipTestArchive.h"
+#include "maintenance/frmUtility.h"
+#include "platform/Ui.h"
+#include "store/SharedState.h"
+
+namespace {
+
+using ZipTest::readAll;
+using ZipTest::treeOf;
+using namespace AtariModules;
+
+// A machine whose batch files run through the real interpreter, with a fake
+// ARC extractor set as arcx in orvalle.ini. The fake appends one line per
+// run to arcx.log: its working folder, then each argument in brackets. Given
+// a folder to unpack into, it fills it unless the archive says "broken";
+// an archive saying "nested" also gets an ARC archive of its own unpacked.
+struct FileToolsTest : ::testing::Test {
+    TempMachine machine;
+    Ui::ScriptedBackend ui;
+    QString fresh = machine.atariFolder() + "/__NEW";
+    QString arcxLog = machine.root() + "/arcx.log";
+    QByteArray oldCmd = qgetenv("ORVALLE_CMD");
+    QString oldAtariFolder = AtariFolder;
+
+    FileToolsTest() {
+        qputenv("ORVALLE_CMD", ORVALLE_CMD_EXE);
+        const QString arcx = TempMachine::writeFile(
+            machine.root() + "/fake-arcx.sh",
+            QStringLiteral("#!/bin/sh\n"
+                           "line=\"$(pwd -P)\"; for a in \"$@\"; do line=\"$line [$a]\"; done\n"
+                           "if [ -n \"$3\" ] && [ \"$(cat \"$2\")\" != broken ]; then\n"
+                           "  mkdir -p \"$3\"; echo unpacked > \"$3/FROMARC.TXT\"\n"
+                           "  [ \"$(cat \"$2\")\" = nested ] && echo broken > \"$3/INNER.ARC\"\n"
+                           "fi\n"
+                           "echo \"$line\" >> \"%1\"\n")
+                .arg(arcxLog)
+                .toUtf8());
+        QFile::setPermissions(arcx, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        machine.appendIni("[Programs]\narcx=" + arcx + "\n");
+        machine.enterAtariFolder();
+        AtariFolder = "D:\\Atari\\";
+        QDir().mkpath(fresh);
+    }
+    ~FileToolsTest() override {
+        qputenv("ORVALLE_CMD", oldCmd);
+        AtariFolder = oldAtariFolder;
+    }
+
+    // The extractor's runs, once there are as many as expected.
+    QStringList arcxRuns(int expected) {
+        QElapsedTimer timer;
+        timer.start();
+        QStringList lines;
+        while (timer.elapsed() < 10000) {
+            lines = QString::fromUtf8(readAll(arcxLog)).split('\n', Qt::SkipEmptyParts);
+            if (lines.size() >= expected && !lines.first().startsWith("<missing>")) return lines;
+            QThread::msleep(20);
+        }
+        return lines;
+    }
+    QString onC(const char* name) const { return machine.driveC() + "/" + name; }
+};
+
+TEST_F(FileToolsTest, NamesFolderTextsAndBatchLines) {
+    EXPECT_EQ(StrippedName("Jumpman (1983)(Epyx)(US).atr"), "Jumpman 1983EpyxUS.atr");
+    EXPECT_EQ(StrippedName(")odd(.xex"), "odd.xex");
+    EXPECT_EQ(StrippedName("plain.atr"), "plain.atr");
+
+    EXPECT_TRUE(FolderTextProblem("D:\\Atari\\__NEW\\").isEmpty());
+    EXPECT_TRUE(FolderTextProblem("D:\\Atari").isEmpty());
+    for (const char* bad : {"D:\\At\"ari\\", "Atari\\__NEW\\", "", "D:Atari\\", "\\\\server\\share\\"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(FolderTextProblem(bad).isEmpty());
+    }
+
+    EXPECT_EQ(UnArcBatchLines("E:\\Games\\__NEW\\", "GAME.ARC"),
+              QStringList({"D:", "cd \"\\Games\\__NEW\\\"", "D:\\atari\\arcx -r GAME.ARC GAME"}));
+    // A blank would split the name into two arguments of the extractor.
+    EXPECT_EQ(UnArcBatchLines("D:\\A\\", "Two Words.arc").last(),
+              "D:\\atari\\arcx -r \"Two Words.arc\" \"Two Words\"");
+    EXPECT_EQ(UnpackBatchLines("D:\\Atari\\__NEW\\", "MUSIC.ARC", "D:\\Atari"),
+              QStringList({"cd \"\\Atari\\__NEW\\\"", "D:\\Atariarcx -r MUSIC.ARC", "", "exit", ""}));
+}
+
+TEST_F(FileToolsTest, FolderTextsTheBatchLinesCannotCarryAreRefusedBeforeAnything) {
+    TempMachine::writeFile(fresh + "/Game (1).atr", "g");
+    ZipExtractor zip;
+    EXPECT_EQ(errorOf([] { StripParentheses("D:\\Atari\\__NEW\\\" \"x", "*.*"); }), 52);
+    EXPECT_EQ(errorOf([] { UnArcFolder("Atari\\__NEW\\", "*.arc"); }), 52);
+    AtariFolder = "D:\\At\"ari\\";
+    EXPECT_EQ(errorOf([&] { UnpackArchives("D:\\Atari\\__NEW\\", "*.*", zip); }), 52);
+    EXPECT_EQ(treeOf(machine.driveC()), QStringList());
+    EXPECT_EQ(errorOf([] { StripParentheses("D:\\Atari\\missing\\", "*.*"); }), 76);
+}
+
+TEST_F(FileToolsTest, UnpackArchivesUnpacksZipsInPlaceAndHandsArcArchivesToTheExtractor) {
+    const QString scratch = machine.root() + "/scratch.zip";
+    ZipTest::write(fresh + "/game.zip", {ZipTest::file("GAME.ATR", "game"), ZipTest::folder("pics/")});
+    ZipTest::write(fresh + "/Keep (1983).zip", {ZipTest::file("KEEP.XEX", "keep")});
+    ZipTest::write(fresh + "/half).zip", {ZipTest::file("HALF.ATR", "half")});
+    ZipTest::write(fresh + "/evil.zip",
+                   {ZipTest::file("good.txt", "good"), ZipTest::file("../evil.txt", "x")});
+    // A zip in a subfolder holding a folder with a zip of its own: the
+    // folder it makes is walked in turn.
+    ZipTest::write(
+        fresh + "/sub/inner.zip",
+        {ZipTest::file("nested/deeper.zip", ZipTest::bytes(scratch, {ZipTest::file("DEEP.ATR", "deep")}))});
+    ZipTest::write(fresh + "/.hidden/h.zip", {ZipTest::file("H.ATR", "h")});
+    TempMachine::writeFile(fresh + "/readme.txt", "text");
+    TempMachine::writeFile(fresh + "/music.arc", "arc");
+
+    ZipExtractor zip;
+    const QStringList left = UnpackArchives("D:\\Atari\\__NEW", "*.*", zip);  // the final "\" is supplied
+
+    EXPECT_EQ(treeOf(fresh), QStringList({".hidden", ".hidden/h.zip", "GAME.ATR", "HALF.ATR", "KEEP.XEX",
+                                          "Keep (1983).zip", "evil.zip", "good.txt", "music.arc", "pics",
+                                          "readme.txt", "sub", "sub/nested", "sub/nested/DEEP.ATR"}));
+    EXPECT_FALSE(QFileInfo::exists(machine.atariFolder() + "/evil.txt"));
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_TRUE(left.first().startsWith("D:\\Atari\\__NEW\\evil.zip: kept: ../evil.txt"))
+        << left.first().toStdString();
+
+    EXPECT_EQ(readAll(onC("runme.bat")),
+              "cd \"\\Atari\\__NEW\\\"\r\nD:\\Atari\\arcx -r music.arc\r\n\r\nexit\r\n\r\n");
+    EXPECT_EQ(arcxRuns(1), QStringList({QFileInfo(fresh).canonicalFilePath() + " [-r] [music.arc]"}));
+}
+
+TEST_F(FileToolsTest, ArchivesWithinArchivesAreUnpackedOnlySoDeep) {
+    // Each level holds the next in a folder of the same name: n.zip -> n/n.zip -> ...
+    const QString scratch = machine.root() + "/scratch.zip";
+    QByteArray level = ZipTest::bytes(scratch, {ZipTest::file("n/END.TXT", "end")});
+    for (int i = 0; i < MaxUnpackNesting + 2; ++i)
+        level = ZipTest::bytes(scratch, {ZipTest::file("n/n.zip", level)});
+    TempMachine::writeFile(fresh + "/n.zip", level);
+
+    ZipExtractor zip;
+    const QStringList left = UnpackArchives("D:\\Atari\\__NEW\\", "*.zip", zip);
+
+    QString deepest = fresh;
+    for (int i = 0; i <= MaxUnpackNesting; ++i) deepest += "/n";
+    EXPECT_TRUE(QFileInfo::exists(deepest + "/n.zip"));
+    EXPECT_FALSE(QFileInfo::exists(deepest + "/n"));
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_TRUE(left.first().contains("not entered")) << left.first().toStdString();
+}
+
+TEST_F(FileToolsTest, UnArcFolderUnpacksEachArchiveIntoAFolderAndKeepsWhatWasNotUnpacked) {
+    TempMachine::writeFile(fresh + "/GOOD.ARC", "nested");
+    TempMachine::writeFile(fresh + "/BAD.ARC", "broken");
+    TempMachine::writeFile(fresh + "/other.zip", "z");
+
+    const QStringList left = UnArcFolder("D:\\Atari\\__NEW", "*.arc");
+
+    // The folder made for GOOD.ARC is walked, so the archive found in it is
+    // handed on too; the extractor made nothing of BAD.ARC or INNER.ARC.
+    const QString at = QFileInfo(fresh).canonicalFilePath();
+    EXPECT_EQ(arcxRuns(3), QStringList({at + " [-r] [BAD.ARC] [BAD]", at + " [-r] [GOOD.ARC] [GOOD]",
+                                        at + "/GOOD [-r] [INNER.ARC] [INNER]"}));
+    EXPECT_EQ(treeOf(fresh), QStringList({"BAD", "BAD.ARC", "GOOD", "GOOD/FROMARC.TXT", "GOOD/INNER",
+                                          "GOOD/INNER.ARC", "other.zip"}));
+    EXPECT_EQ(
+        left,
+        QStringList(
+            {"D:\\Atari\\__NEW\\BAD.ARC: kept: nothing was unpacked from it within 2 seconds",
+             "D:\\Atari\\__NEW\\GOOD\\INNER.ARC: kept: nothing was unpacked from it within 2 seconds"}));
+    EXPECT_EQ(readAll(onC("runfile.bat")),
+              "D:\r\ncd \"\\Atari\\__NEW\\GOOD\\\"\r\nD:\\atari\\arcx -r INNER.ARC INNER\r\n");
+}
+
+TEST_F(FileToolsTest, StripParenthesesRenamesFilesButNeverOverAnotherFile) {
+    TempMachine::writeFile(fresh + "/Jumpman (1983)(Epyx)(US).atr", "jumpman");
+    TempMachine::writeFile(fresh + "/plain.atr", "plain");
+    TempMachine::writeFile(fresh + "/Clash (1).atr", "first");
+    TempMachine::writeFile(fresh + "/Clash 1.atr", "second");
+    TempMachine::writeFile(fresh + "/(dir)/Inner (x).xex", "inner");
+    TempMachine::writeFile(fresh + "/.hidden/Hid (1).atr", "hidden");
+
+    const QStringList left = StripParentheses("D:\\Atari\\__NEW\\", "*.*");
+
+    EXPECT_EQ(treeOf(fresh),
+              QStringList({"(dir)", "(dir)/Inner x.xex", ".hidden", ".hidden/Hid (1).atr", "Clash (1).atr",
+                           "Clash 1.atr", "Jumpman 1983EpyxUS.atr", "plain.atr"}));
+    EXPECT_EQ(readAll(fresh + "/Jumpman 1983EpyxUS.atr"), "jumpman");
+    EXPECT_EQ(readAll(fresh + "/Clash (1).atr"), "first");
+    EXPECT_EQ(readAll(fresh + "/Clash 1.atr"), "second");
+    EXPECT_EQ(left,
+              QStringList({"D:\\Atari\\__NEW\\Clash (1).atr: kept its name: Clash 1.atr exists already"}));
+}
+
+TEST_F(FileToolsTest, TheAdvancedPageRunsTheToolsAndClosesWithTheirMessages) {
+    ZipTest::write(fresh + "/game.zip", {ZipTest::file("GAME.ATR", "game")});
+    ZipTest::write(fresh + "/evil.zip", {ZipTest::file("/abs.txt", "x")});
+    QDir().mkpath(machine.atariFolder() + "/empty");
+    frmUtility w;
+    EXPECT_FALSE(w.cmdRename->isEnabled());
+
+    w.cmdUnZipFiles->click();  // the boxes' design texts: D:\Atari\__NEW\ and *.zip
+    EXPECT_EQ(treeOf(fresh), QStringList({"GAME.ATR", "evil.zip"}));
+    ASSERT_EQ(ui.shown.size(), 2);
+    EXPECT_TRUE(ui.shown[0].prompt.contains("evil.zip: kept: /abs.txt"));
+    EXPECT_EQ(ui.shown[1].prompt, "Done!");
+    EXPECT_EQ(ui.shown[1].buttons, Ui::OkOnly);
+    EXPECT_EQ(ui.shown[1].title, Ui::ProgramTitle);  // none given
+
+    ui.shown.clear();
+    w.txtUnARC->setText("D:\\Atari\\empty");
+    w.cmdUnArcMD->click();
+    ASSERT_EQ(ui.shown.size(), 1);
+    EXPECT_EQ(ui.shown[0].prompt, "done!");
+
+    ui.shown.clear();
+    w.txtRename->setText("D:\\Atari\\\"__NEW\\");
+    w.cmdRename_Click();
+    ASSERT_EQ(ui.shown.size(), 1);
+    EXPECT_TRUE(ui.shown[0].prompt.contains("double quote"));
+    EXPECT_TRUE(treeOf(machine.driveC()).isEmpty());
+}
+
+}  // namespace

@@ -1,0 +1,201 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include "common/TempMachine.h"
+#include "maintenance/FolderTree.h"
+#include "maintenance/frmUtility.h"
+#include "platform/RuntimeError.h"
+#include "platform/Ui.h"
+
+using AtariModules::FolderTree;
+using AtariModules::FolderTreeColumn;
+using AtariModules::ListFolderTree;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+namespace {
+
+// A column as "index parent name".
+QString describe(const FolderTreeColumn& c) {
+    return QStringLiteral("%1 %2 %3").arg(c.index).arg(c.parent).arg(c.name);
+}
+
+std::vector<std::string> columns() {
+    std::vector<std::string> out;
+    for (const FolderTreeColumn& c : FolderTree) out.push_back(describe(c).toStdString());
+    return out;
+}
+
+// A node and its children as "name[key,tag]{child,child}"; the tag is left
+// out when the node has none.
+QString describe(const QTreeWidgetItem* node) {
+    QString text = node->text(0) + QLatin1Char('[') + node->data(0, frmUtility::NodeKeyRole).toString();
+    const QVariant tag = node->data(0, frmUtility::NodeTagRole);
+    if (tag.isValid()) text += QLatin1Char(',') + tag.toString();
+    text += QLatin1Char(']');
+    if (node->childCount() > 0) {
+        QStringList children;
+        for (int i = 0; i < node->childCount(); ++i) children.append(describe(node->child(i)));
+        text += QLatin1Char('{') + children.join(QLatin1Char(',')) + QLatin1Char('}');
+    }
+    return text;
+}
+
+std::string describe(const QTreeWidget* tree) {
+    QStringList top;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) top.append(describe(tree->topLevelItem(i)));
+    return top.join(QLatin1Char(' ')).toStdString();
+}
+
+struct FolderTreeTest : ::testing::Test {
+    TempMachine machine;
+    Ui::ScriptedBackend ui;
+
+    FolderTreeTest() { FolderTree.assign(1, {}); }
+
+    QString atari(const QString& relative) const {
+        return machine.atariFolder() + QLatin1Char('/') + relative;
+    }
+    void folder(const QString& relative) const { ASSERT_TRUE(QDir().mkpath(atari(relative))); }
+    void file(const QString& relative) const { TempMachine::writeFile(atari(relative), "x"); }
+    void link(const QString& target, const QString& relative) const {
+        ASSERT_EQ(
+            ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(atari(relative)).constData()),
+            0);
+    }
+
+    // A tree with a file beside every level, a "." folder with something
+    // below it, a read-only folder, a link back to the start folder and a
+    // link to a file.
+    void buildTree() {
+        file("x.atr");
+        folder("B/D/E");
+        file("B/D/y.atr");
+        folder("c/F");
+        folder(".dot/Inner");
+        folder("ReadOnly/Deep");
+        link("..", "B/Up");
+        link("../x.atr", "c/FileLink");
+        QFile::setPermissions(atari("ReadOnly"), QFile::ReadOwner | QFile::ExeOwner);
+    }
+    ~FolderTreeTest() override {
+        QFile::setPermissions(atari("ReadOnly"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+};
+
+TEST_F(FolderTreeTest, ColumnsComeFolderByFolderWithTheirParents) {
+    buildTree();
+    EXPECT_EQ(ListFolderTree("D:\\atari\\"), "");
+
+    // A folder's subfolders side by side (listing order, case aside), then
+    // everything below the first of them, then below the second ... The "."
+    // folder and what it holds are left out; the read-only one is entered;
+    // the link back up is shown but not walked again.
+    EXPECT_THAT(columns(), ElementsAre("0 0 ", "1 0 B", "2 0 c", "3 0 ReadOnly", "4 1 D", "5 1 Up", "6 4 E",
+                                       "7 2 F", "8 3 Deep"));
+
+    // A second walk appends behind the columns already there; a start folder
+    // typed without its final "\" is the same folder.
+    ListFolderTree("D:\\Atari\\c");
+    EXPECT_EQ(columns().size(), 10u);
+    EXPECT_EQ(columns().back(), "9 0 F");
+}
+
+TEST_F(FolderTreeTest, AStartFolderThatCannotBeListedRaisesAndNamesIt) {
+    const struct {
+        const char* folder;
+        int number;
+    } cases[] = {{"D:\\Atari\\Missing\\", ErrorNumber::PathNotFound},
+                 {"D:\\Atari\\x.atr\\", ErrorNumber::PathNotFound},
+                 {"Q:\\Atari\\", ErrorNumber::PathNotFound}};
+    file("x.atr");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        try {
+            ListFolderTree(c.folder);
+            ADD_FAILURE() << "no error";
+        } catch (const RuntimeError& e) {
+            EXPECT_EQ(e.number(), c.number);
+            EXPECT_THAT(e.description().toStdString(), HasSubstr(c.folder));
+        }
+        EXPECT_EQ(FolderTree.size(), 1u);
+    }
+}
+
+TEST_F(FolderTreeTest, AnUnreadableSubfolderShowsWithoutChildren) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root reads every folder";
+    folder("Locked/Inner");
+    folder("Open");
+    QFile::setPermissions(atari("Locked"), QFile::WriteOwner);
+    ListFolderTree("D:\\Atari\\");
+    QFile::setPermissions(atari("Locked"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_THAT(columns(), ElementsAre("0 0 ", "1 0 Locked", "2 0 Open"));
+}
+
+TEST_F(FolderTreeTest, TreeShowsEachFolderBeneathItsOwn) {
+    buildTree();
+    frmUtility w;
+    w.Command2->click();
+
+    EXPECT_TRUE(ui.shown.isEmpty());
+    EXPECT_EQ(FolderTree.size(), 9u);
+    // The first folder is the root, keyed "A1" with no tag; the other folders
+    // directly under the start folder stand beside it.
+    EXPECT_EQ(describe(w.aTree),
+              "B[A1]{D[A4,4]{E[A6,6]},Up[A5,5]} c[A2,2]{F[A7,7]} ReadOnly[A3,3]{Deep[A8,8]}");
+}
+
+TEST_F(FolderTreeTest, EachClickStartsAfresh) {
+    buildTree();
+    frmUtility w;
+    w.Command2->click();
+    w.Command2->click();
+    EXPECT_EQ(FolderTree.size(), 9u);
+    EXPECT_EQ(w.aTree->topLevelItemCount(), 3);
+
+    // What changed on disk between the clicks shows; nothing of the first stays.
+    QFile::setPermissions(atari("ReadOnly"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_TRUE(QDir(atari("B")).removeRecursively());
+    ASSERT_TRUE(QDir(atari("ReadOnly")).removeRecursively());
+    folder("A");
+    w.Command2->click();
+    EXPECT_THAT(columns(), ElementsAre("0 0 ", "1 0 A", "2 0 c", "3 2 F"));
+    EXPECT_EQ(describe(w.aTree), "A[A1] c[A2,2]{F[A3,3]}");
+}
+
+TEST_F(FolderTreeTest, OneFolderOrNoneBelowTheStartFolder) {
+    frmUtility w;
+    file("x.atr");
+    w.Command2->click();
+    EXPECT_THAT(columns(), ElementsAre("0 0 "));
+    EXPECT_EQ(w.aTree->topLevelItemCount(), 0);
+
+    folder("Only");
+    w.Command2->click();
+    EXPECT_THAT(columns(), ElementsAre("0 0 ", "1 0 Only"));
+    EXPECT_EQ(describe(w.aTree), "Only[A1]");
+    EXPECT_TRUE(ui.shown.isEmpty());
+}
+
+TEST_F(FolderTreeTest, AMissingStartFolderGivesAMessageAndAnEmptyTree) {
+    folder("B");
+    frmUtility w;
+    w.Command2->click();
+    ASSERT_EQ(w.aTree->topLevelItemCount(), 1);
+
+    ASSERT_TRUE(QDir(machine.atariFolder()).removeRecursively());
+    w.Command2->click();
+    ASSERT_EQ(ui.shown.size(), 1);
+    EXPECT_EQ(ui.shown[0].kind, "msgbox");
+    EXPECT_THAT(ui.shown[0].prompt.toStdString(), HasSubstr("Path not found: D:\\Atari\\"));
+    EXPECT_EQ(w.aTree->topLevelItemCount(), 0);
+    EXPECT_THAT(columns(), ElementsAre("0 0 "));
+}
+
+}  // namespace

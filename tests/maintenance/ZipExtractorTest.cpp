@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "common/ErrorOf.h"
+#include "common/TempMachine.h"
+#include "maintenance/ZipExtractor.h"
+#include "maintenance/ZipTestArchive.h"
+
+namespace {
+
+using ZipTest::readAll;
+using ZipTest::treeOf;
+
+// D:\Atari\__NEW\ as the folder that holds the archive and takes its files.
+struct ZipExtractorTest : ::testing::Test {
+    TempMachine machine;
+    QString folder = machine.atariFolder() + "/__NEW";
+    ZipExtractor zip;
+
+    ZipExtractorTest() {
+        QDir().mkpath(folder);
+        zip.UnzipToFolder = "D:\\Atari\\__NEW\\";
+        zip.PreservePaths = true;
+    }
+    void unzip(const char* name, const std::vector<ZipTest::Entry>& entries) {
+        ZipTest::write(folder + "/" + name, entries);
+        zip.ZipFilename = QString("D:\\Atari\\__NEW\\") + name;
+        zip.Unzip();
+    }
+};
+
+TEST_F(ZipExtractorTest, UnpacksFilesAndFoldersBesideTheArchive) {
+    QDir().mkpath(folder + "/games");  // met without regard to case
+    unzip("set.zip", {ZipTest::file("JUMPMAN.ATR", "jump"), ZipTest::folder("docs/"),
+                      ZipTest::file("docs/readme.txt", "hello"), ZipTest::file("sub/deep/X.XEX", "xex"),
+                      ZipTest::file("Games/Y.ATR", "y"), ZipTest::file("./dot.txt", "d")});
+    EXPECT_TRUE(zip.outcome().complete()) << zip.outcome().skipped.join("\n").toStdString();
+    EXPECT_EQ(zip.outcome().filesWritten, 5);
+    EXPECT_EQ(treeOf(folder), QStringList({"JUMPMAN.ATR", "docs", "docs/readme.txt", "dot.txt", "games",
+                                           "games/Y.ATR", "set.zip", "sub", "sub/deep", "sub/deep/X.XEX"}));
+    EXPECT_EQ(readAll(folder + "/sub/deep/X.XEX"), "xex");
+    // Only folders made now, and only those directly in the folder.
+    EXPECT_EQ(zip.outcome().madeFolders, QStringList({folder + "/docs", folder + "/sub"}));
+}
+
+TEST_F(ZipExtractorTest, EntriesThatLeadOutsideAreSkippedAndTheRestUnpacked) {
+    const QString outside = machine.root() + "/outside";
+    QDir().mkpath(outside);
+    unzip("evil.zip", {ZipTest::file("../evil.txt", "x"), ZipTest::file("/abs.txt", "x"),
+                       ZipTest::file("a/../../evil2.txt", "x"), ZipTest::symlink("link", outside.toUtf8()),
+                       ZipTest::file("link/through.txt", "x"), ZipTest::file("..\\evil3.txt", "x"),
+                       ZipTest::file("back\\slash.txt", "x"), ZipTest::file("C:drive.txt", "x"),
+                       ZipTest::file("good.txt", "good")});
+    EXPECT_FALSE(zip.outcome().complete());
+    EXPECT_EQ(zip.outcome().skipped.size(), 6) << zip.outcome().skipped.join("\n").toStdString();
+    // The link was never made, so the entry below its name lands in a folder
+    // of its own; a backslash separates folders as in archives made on Windows.
+    EXPECT_EQ(treeOf(folder),
+              QStringList({"back", "back/slash.txt", "evil.zip", "good.txt", "link", "link/through.txt"}));
+    EXPECT_FALSE(QFileInfo::exists(machine.atariFolder() + "/evil3.txt"));
+    EXPECT_TRUE(treeOf(outside).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(machine.atariFolder() + "/evil.txt"));
+    EXPECT_FALSE(QFileInfo::exists(machine.atariFolder() + "/evil2.txt"));
+    EXPECT_FALSE(QFileInfo::exists("/abs.txt"));
+}
+
+TEST_F(ZipExtractorTest, NamesCheckedBeforeAnythingIsWritten) {
+    const struct {
+        const char* name;
+        std::optional<QStringList> parts;
+    } cases[] = {
+        {"a/b/x.atr", QStringList{"a", "b", "x.atr"}},
+        {"./x.atr", QStringList{"x.atr"}},
+        {"a//x.atr", QStringList{"a", "x.atr"}},
+        {"dir/", QStringList{"dir"}},
+        {"./", QStringList{}},
+        {"..", std::nullopt},
+        {"a/../x", std::nullopt},
+        {"/etc/passwd", std::nullopt},
+        {"C:/x", std::nullopt},
+        {"a\\b", std::nullopt},
+        {"what?.atr", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ZipExtractor::safeComponents(c.name), c.parts);
+    }
+}
+
+TEST_F(ZipExtractorTest, AnExistingFileIsNeverReplaced) {
+    TempMachine::writeFile(folder + "/same.txt", "same");
+    TempMachine::writeFile(folder + "/other.txt", "mine");
+    unzip("clash.zip", {ZipTest::file("same.txt", "same"), ZipTest::file("OTHER.TXT", "theirs"),
+                        ZipTest::folder("same.txt/")});
+    // Equal bytes count as unpacked; different ones keep the user's file.
+    EXPECT_EQ(zip.outcome().filesWritten, 1);
+    EXPECT_EQ(zip.outcome().skipped.size(), 2);
+    EXPECT_EQ(readAll(folder + "/other.txt"), "mine");
+    EXPECT_EQ(treeOf(folder),
+              QStringList({"clash.zip", "other.txt", "same.txt"}));  // no half-written leftovers
+}
+
+TEST_F(ZipExtractorTest, AnArchiveThatCannotBeReadRaisesAndWritesNothing) {
+    zip.ZipFilename = "D:\\Atari\\__NEW\\missing.zip";
+    EXPECT_EQ(errorOf([&] { zip.Unzip(); }), 53);
+    TempMachine::writeFile(folder + "/text.zip", "this is no zip archive");
+    zip.ZipFilename = "D:\\Atari\\__NEW\\text.zip";
+    EXPECT_EQ(errorOf([&] { zip.Unzip(); }), 321);
+    EXPECT_EQ(treeOf(folder), QStringList({"text.zip"}));
+}
+
+TEST_F(ZipExtractorTest, WithoutPreservedPathsEveryFileGoesStraightIntoTheFolder) {
+    zip.PreservePaths = false;
+    unzip("flat.zip",
+          {ZipTest::folder("docs/"), ZipTest::file("docs/readme.txt", "r"), ZipTest::file("a.atr", "a")});
+    EXPECT_TRUE(zip.outcome().complete());
+    EXPECT_EQ(treeOf(folder), QStringList({"a.atr", "flat.zip", "readme.txt"}));
+}
+
+}  // namespace
