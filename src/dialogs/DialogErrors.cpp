@@ -21,7 +21,8 @@ namespace {
 
 std::int32_t toInt32(double value) {
     const double whole = std::nearbyint(value);
-    if (!(whole >= std::numeric_limits<std::int32_t>::min() && whole <= std::numeric_limits<std::int32_t>::max()))
+    if (!(whole >= std::numeric_limits<std::int32_t>::min() &&
+          whole <= std::numeric_limits<std::int32_t>::max()))
         overflow();
     return static_cast<std::int32_t>(whole);
 }

@@ -12,8 +12,9 @@ Printer& Printer::current() {
 std::int32_t Printer::hDC() {
     const QString name = CommonDialogs::backend().defaultPrinterName();
     if (name.isEmpty())
-        DialogErrors::raise(484, QStringLiteral("Problem getting printer information from the system. Make sure "
-                                                "the printer is set up correctly."));
+        DialogErrors::raise(484,
+                            QStringLiteral("Problem getting printer information from the system. Make sure "
+                                           "the printer is set up correctly."));
     // One device context per printer, kept while that printer is the default.
     if (hdc_ == 0 || name != printerName_ || !CommonDialogs::isPrinterDC(hdc_)) {
         if (hdc_) DeleteDC(hdc_);

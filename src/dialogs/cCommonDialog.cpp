@@ -14,8 +14,7 @@ constexpr std::int32_t HookAndTemplateCleared = static_cast<std::int32_t>(0xFFFF
 // "Desc|pattern:Desc2|pattern2" -> NUL-separated list ending in two NULs.
 QString convertFilter(const QString& filter) {
     // The walk counts in 16 bits.
-    if (filter.size() >= 32767)
-        DialogErrors::raise(ErrorNumber::Overflow, QStringLiteral("Overflow"));
+    if (filter.size() >= 32767) DialogErrors::raise(ErrorNumber::Overflow, QStringLiteral("Overflow"));
     QString list = filter;
     for (QChar& c : list)
         if (c == QLatin1Char('|') || c == QLatin1Char(':')) c = Nul;
@@ -24,7 +23,8 @@ QString convertFilter(const QString& filter) {
 
 QString buffer(const QString& text) {
     if (text.size() > BufferSize)
-        DialogErrors::raise(ErrorNumber::InvalidProcedureCall, QStringLiteral("Invalid procedure call or argument"));
+        DialogErrors::raise(ErrorNumber::InvalidProcedureCall,
+                            QStringLiteral("Invalid procedure call or argument"));
     return text + QString(BufferSize - text.size(), Nul);
 }
 

@@ -67,8 +67,7 @@ bool cCommonDialog::VBChooseFont(ChooseFontArgs& a) {
     if (a.MinSize != 0 || a.MaxSize != 0) a.flags |= CF_LIMITSIZE;
     a.flags = (a.flags & FontHookTemplateAndApplyCleared) | CF_INITTOLOGFONTSTRUCT;
 
-    if (!a.CurFont)
-        DialogErrors::raise(91, QStringLiteral("Object variable or With block variable not set"));
+    if (!a.CurFont) DialogErrors::raise(91, QStringLiteral("Object variable or With block variable not set"));
     StdFont& font = *a.CurFont;
     LOGFONT lf;
     lf.lfHeight = -DialogErrors::toInt32(font.Size() * 20 / Ui::TwipsPerPixel);
@@ -104,7 +103,8 @@ bool cCommonDialog::VBChooseFont(ChooseFontArgs& a) {
     font.setUnderline(lf.lfUnderline != 0);
     font.setWeight(DialogErrors::toInt16(lf.lfWeight));
     font.setSize(cf.iPointSize / 10.0);
-    const QString faceName = BytesToString(QByteArray(reinterpret_cast<const char*>(lf.lfFaceName.data()), LF_FACESIZE));
+    const QString faceName =
+        BytesToString(QByteArray(reinterpret_cast<const char*>(lf.lfFaceName.data()), LF_FACESIZE));
     font.setName(faceName.left(faceName.indexOf(QChar(0))));
     return true;
 }

@@ -31,9 +31,9 @@ std::optional<DEVMODE> takeDevMode(std::int32_t hDevMode) {
 void updatePrinter(PrinterObject* printer, const DEVMODE& dm) {
     if (!printer) return;
     const std::pair<const char*, std::int16_t> properties[] = {{"Copies", dm.dmCopies},
-                                                                {"Orientation", dm.dmOrientation},
-                                                                {"PaperSize", dm.dmPaperSize},
-                                                                {"PrintQuality", dm.dmPrintQuality}};
+                                                               {"Orientation", dm.dmOrientation},
+                                                               {"PaperSize", dm.dmPaperSize},
+                                                               {"PrintQuality", dm.dmPrintQuality}};
     for (const auto& [name, value] : properties) {
         try {
             printer->setProperty(QString::fromLatin1(name), value);
@@ -56,11 +56,11 @@ bool cCommonDialog::VBPrintDlg(PrintDlgArgs& a) {
     apiReturn_ = 0;
     extendedError_ = 0;
     PRINTDLG pd;
-    std::int32_t flags = (a.DisablePageNumbers ? PD_NOPAGENUMS : 0) |
-                         (a.DisablePrintToFile ? PD_DISABLEPRINTTOFILE : 0) |
-                         (a.DisableSelection ? PD_NOSELECTION : 0) | (a.PrintToFile ? PD_PRINTTOFILE : 0) |
-                         (a.ShowPrintToFile ? 0 : PD_HIDEPRINTTOFILE) | (a.PreventWarning ? PD_NOWARNING : 0) |
-                         (a.Collate ? PD_COLLATE : 0) | PD_USEDEVMODECOPIESANDCOLLATE | PD_RETURNDC | a.flags;
+    std::int32_t flags =
+        (a.DisablePageNumbers ? PD_NOPAGENUMS : 0) | (a.DisablePrintToFile ? PD_DISABLEPRINTTOFILE : 0) |
+        (a.DisableSelection ? PD_NOSELECTION : 0) | (a.PrintToFile ? PD_PRINTTOFILE : 0) |
+        (a.ShowPrintToFile ? 0 : PD_HIDEPRINTTOFILE) | (a.PreventWarning ? PD_NOWARNING : 0) |
+        (a.Collate ? PD_COLLATE : 0) | PD_USEDEVMODECOPIESANDCOLLATE | PD_RETURNDC | a.flags;
     if (a.PrintRange == 1)
         flags |= PD_PAGENUMS;
     else if (a.PrintRange == 2)
@@ -94,7 +94,8 @@ bool cCommonDialog::VBPageSetupDlg(PageSetupDlgArgs& a) {
     apiReturn_ = 0;
     extendedError_ = 0;
     PAGESETUPDLG psd;
-    psd.Flags = (a.DisableMargins ? PSD_DISABLEMARGINS : 0) | (a.DisableOrientation ? PSD_DISABLEORIENTATION : 0) |
+    psd.Flags = (a.DisableMargins ? PSD_DISABLEMARGINS : 0) |
+                (a.DisableOrientation ? PSD_DISABLEORIENTATION : 0) |
                 (a.DisablePaper ? PSD_DISABLEPAPER : 0) | (a.DisablePrinter ? PSD_DISABLEPRINTER : 0) |
                 PSD_MARGINS | PSD_MINMARGINS | (a.flags & PageSetupHooksAndTemplateCleared);
     const bool inches = a.Units == 0;
@@ -129,7 +130,8 @@ bool cCommonDialog::VBPageSetupDlg(PageSetupDlgArgs& a) {
 
 void cCommonDialog::RaiseDialogError(std::int32_t code) const {
     if (code > 1000)
-        throw RuntimeError(MakeObjectError(code), QString(), DialogErrors::executableName() + QStringLiteral(".CommonDialog"));
+        throw RuntimeError(MakeObjectError(code), QString(),
+                           DialogErrors::executableName() + QStringLiteral(".CommonDialog"));
     // The platform's own text for its error numbers; raising number 0 or less
     // is itself an invalid call.
     QString description;

@@ -59,7 +59,8 @@ private:
     std::uint32_t get(int size) {
         const qsizetype at = take(size);
         std::uint32_t value = 0;
-        for (int i = 0; i < size; ++i) value |= std::uint32_t(static_cast<std::uint8_t>(image_.at(at + i))) << (8 * i);
+        for (int i = 0; i < size; ++i)
+            value |= std::uint32_t(static_cast<std::uint8_t>(image_.at(at + i))) << (8 * i);
         return value;
     }
     const QByteArray& image_;
@@ -186,11 +187,12 @@ DEVMODE devModeFromBytes(const void* bytes, std::size_t length) {
     ImageReader r(image);
     DEVMODE dm;
     dm.dmDeviceName = r.text(CCHDEVICENAME);
-    for (std::int16_t* f : {&dm.dmSpecVersion, &dm.dmDriverVersion, &dm.dmSize, &dm.dmDriverExtra}) *f = r.i16();
+    for (std::int16_t* f : {&dm.dmSpecVersion, &dm.dmDriverVersion, &dm.dmSize, &dm.dmDriverExtra})
+        *f = r.i16();
     dm.dmFields = r.i32();
-    for (std::int16_t* f : {&dm.dmOrientation, &dm.dmPaperSize, &dm.dmPaperLength, &dm.dmPaperWidth, &dm.dmScale,
-                            &dm.dmCopies, &dm.dmDefaultSource, &dm.dmPrintQuality, &dm.dmColor, &dm.dmDuplex,
-                            &dm.dmYResolution, &dm.dmTTOption, &dm.dmCollate})
+    for (std::int16_t* f : {&dm.dmOrientation, &dm.dmPaperSize, &dm.dmPaperLength, &dm.dmPaperWidth,
+                            &dm.dmScale, &dm.dmCopies, &dm.dmDefaultSource, &dm.dmPrintQuality, &dm.dmColor,
+                            &dm.dmDuplex, &dm.dmYResolution, &dm.dmTTOption, &dm.dmCollate})
         *f = r.i16();
     dm.dmFormName = r.text(CCHDEVICENAME);
     dm.dmLogPixels = r.i16();

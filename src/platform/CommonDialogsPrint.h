@@ -120,9 +120,9 @@ struct PAGESETUPDLG {
     std::int32_t hDevMode = 0;
     std::int32_t hDevNames = 0;
     std::int32_t Flags = 0;
-    POINT ptPaperSize;   // in the record's unit
-    RECT rtMinMargin;    // in the record's unit
-    RECT rtMargin;       // in the record's unit
+    POINT ptPaperSize;  // in the record's unit
+    RECT rtMinMargin;   // in the record's unit
+    RECT rtMargin;      // in the record's unit
     std::int32_t hInstance = 0;
     std::int32_t lCustData = 0;
     std::int32_t lpfnPageSetupHook = 0;
@@ -158,9 +158,9 @@ std::int32_t PageSetupDlgA(PAGESETUPDLG& psd);
 
 // Movable memory: a handle, locked for a pointer to its bytes.
 std::int32_t GlobalAllocCopy(const QByteArray& bytes);  // a handle holding these bytes
-void* GlobalLock(std::int32_t hMem);                     // nullptr for an unknown handle
-std::int32_t GlobalUnlock(std::int32_t hMem);            // nonzero while still locked
-std::int32_t GlobalFree(std::int32_t hMem);              // 0 when freed, else the handle
+void* GlobalLock(std::int32_t hMem);                    // nullptr for an unknown handle
+std::int32_t GlobalUnlock(std::int32_t hMem);           // nonzero while still locked
+std::int32_t GlobalFree(std::int32_t hMem);             // 0 when freed, else the handle
 void RtlMoveMemory(void* destination, const void* source, std::size_t length);
 
 // Releases a device context; nonzero when it was one.

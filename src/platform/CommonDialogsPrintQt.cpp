@@ -26,7 +26,8 @@ QString printerNameOf(const QPrinter& printer) {
 DEVMODE settingsOf(const QPrinter& printer) {
     DEVMODE dm = defaultDevMode(printerNameOf(printer));
     const QPageLayout layout = printer.pageLayout();
-    dm.dmOrientation = layout.orientation() == QPageLayout::Landscape ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
+    dm.dmOrientation =
+        layout.orientation() == QPageLayout::Landscape ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
     const int windowsId = layout.pageSize().windowsId();
     if (windowsId > 0 && windowsId < DMPAPER_USER) {
         dm.dmPaperSize = static_cast<std::int16_t>(windowsId);
@@ -51,7 +52,9 @@ DEVMODE settingsOf(const QPrinter& printer) {
     return dm;
 }
 
-std::int32_t scaled(double value, double factor) { return static_cast<std::int32_t>(std::lround(value * factor)); }
+std::int32_t scaled(double value, double factor) {
+    return static_cast<std::int32_t>(std::lround(value * factor));
+}
 
 }  // namespace
 
@@ -65,9 +68,10 @@ PrintDialogOutcome showQtPrintDialog(const PRINTDLG& pd) {
     startPrinter(printer);
     printer.setCollateCopies(pd.Flags & PD_COLLATE);
     QPrintDialog dialog(&printer, ownerWidget(pd.hwndOwner));
-    QAbstractPrintDialog::PrintDialogOptions options = QAbstractPrintDialog::PrintCollateCopies |
-                                                       QAbstractPrintDialog::PrintShowPageSize;
-    if (!(pd.Flags & (PD_HIDEPRINTTOFILE | PD_DISABLEPRINTTOFILE))) options |= QAbstractPrintDialog::PrintToFile;
+    QAbstractPrintDialog::PrintDialogOptions options =
+        QAbstractPrintDialog::PrintCollateCopies | QAbstractPrintDialog::PrintShowPageSize;
+    if (!(pd.Flags & (PD_HIDEPRINTTOFILE | PD_DISABLEPRINTTOFILE)))
+        options |= QAbstractPrintDialog::PrintToFile;
     if (!(pd.Flags & PD_NOSELECTION)) options |= QAbstractPrintDialog::PrintSelection;
     if (!(pd.Flags & PD_NOPAGENUMS)) options |= QAbstractPrintDialog::PrintPageRange;
     dialog.setOptions(options);
@@ -77,7 +81,7 @@ PrintDialogOutcome showQtPrintDialog(const PRINTDLG& pd) {
     const int fromPage = qBound(minPage, int(pd.nFromPage), maxPage);
     dialog.setMinMax(minPage, maxPage);
     dialog.setFromTo(fromPage, qBound(fromPage, int(pd.nToPage), maxPage));
-    dialog.setPrintRange((pd.Flags & PD_PAGENUMS)   ? QAbstractPrintDialog::PageRange
+    dialog.setPrintRange((pd.Flags & PD_PAGENUMS)    ? QAbstractPrintDialog::PageRange
                          : (pd.Flags & PD_SELECTION) ? QAbstractPrintDialog::Selection
                                                      : QAbstractPrintDialog::AllPages);
 
@@ -107,7 +111,8 @@ PageSetupOutcome showQtPageSetupDialog(const PAGESETUPDLG& psd) {
     printer.setFullPage(true);
     if (psd.Flags & PSD_MARGINS) {
         const RECT& m = psd.rtMargin;
-        printer.setPageMargins(QMarginsF(m.left / factor, m.top / factor, m.right / factor, m.bottom / factor), unit);
+        printer.setPageMargins(
+            QMarginsF(m.left / factor, m.top / factor, m.right / factor, m.bottom / factor), unit);
     }
     const QPageLayout start = printer.pageLayout();
 
@@ -115,8 +120,8 @@ PageSetupOutcome showQtPageSetupDialog(const PAGESETUPDLG& psd) {
     dialog.setWindowTitle(QStringLiteral("Page Setup"));
     // Qt offers no switches for its parts; its group boxes go by these names.
     const std::pair<std::int32_t, const char*> parts[] = {{PSD_DISABLEMARGINS, "groupBox"},
-                                                           {PSD_DISABLEORIENTATION, "groupBox_3"},
-                                                           {PSD_DISABLEPAPER, "groupBox_2"}};
+                                                          {PSD_DISABLEORIENTATION, "groupBox_3"},
+                                                          {PSD_DISABLEPAPER, "groupBox_2"}};
     for (const auto& [flag, name] : parts)
         if (auto* part = dialog.findChild<QGroupBox*>(QLatin1String(name)); part && (psd.Flags & flag))
             part->setEnabled(false);
@@ -133,8 +138,8 @@ PageSetupOutcome showQtPageSetupDialog(const PAGESETUPDLG& psd) {
     outcome.result = DialogResult::Confirmed;
     outcome.printerName = printerNameOf(printer);
     outcome.settings = settingsOf(printer);
-    outcome.margins = {scaled(margins.left(), factor), scaled(margins.top(), factor), scaled(margins.right(), factor),
-                       scaled(margins.bottom(), factor)};
+    outcome.margins = {scaled(margins.left(), factor), scaled(margins.top(), factor),
+                       scaled(margins.right(), factor), scaled(margins.bottom(), factor)};
     const QRectF paper = layout.fullRect(unit);
     outcome.paperSize = {scaled(paper.width(), factor), scaled(paper.height(), factor)};
     return outcome;

@@ -5,25 +5,9 @@
 #include <QFontDialog>
 #include <QTimer>
 
+#include "WhenShown.h"
 #include "dialogs/StdFont.h"
 #include "dialogs/cCommonDialog.h"
-
-namespace {
-
-// Runs `answer` on the modal dialog of type D once it is shown; gives up
-// after a few seconds rather than hang the test (the dialog then stays open
-// and the test fails on its result).
-template <class D>
-void whenShown(std::function<void(D*)> answer, int polls = 250) {
-    QTimer::singleShot(20, [answer, polls] {
-        if (auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget()); dialog && dialog->isVisible())
-            answer(dialog);
-        else if (polls > 0)
-            whenShown<D>(answer, polls - 1);
-    });
-}
-
-}  // namespace
 
 // The real dialog: it starts on the caller's colour and custom colours, and
 // its choice comes back in the platform's &H00BBGGRR form.
@@ -37,7 +21,7 @@ TEST(ColourFontQt, ColourDialogConfirmsAColour) {
         dialog->accept();
     });
     cCommonDialog common;
-    common.setCustomColor(2, 0x00FF0000);  // blue
+    common.setCustomColor(2, 0x00FF0000);             // blue
     cCommonDialog::ChooseColorArgs args{0x000080FF};  // orange
     ASSERT_TRUE(common.VBChooseColor(args)) << "no dialog answered";
     EXPECT_EQ(started, QColor(0xFF, 0x80, 0x00));

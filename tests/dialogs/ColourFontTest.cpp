@@ -31,7 +31,8 @@ TEST(ColourDialog, CustomColorsStartAsTheSystemColours) {
     set.setCustomColor(3, 0x123456);  // fills the table first
     set.setCustomColor(16, 0x654321);
     set.setCustomColor(-1, 0x654321);
-    for (std::int16_t i = 0; i < 16; ++i) EXPECT_EQ(set.CustomColor(i), i == 3 ? 0x123456 : GetSysColor(i)) << i;
+    for (std::int16_t i = 0; i < 16; ++i)
+        EXPECT_EQ(set.CustomColor(i), i == 3 ? 0x123456 : GetSysColor(i)) << i;
 
     ScriptedCommonDialogs script;
     cCommonDialog::ChooseColorArgs args;
@@ -56,7 +57,8 @@ TEST(ColourDialog, RecordFromArguments) {
     };
     for (const Case& c : cases) {
         ScriptedCommonDialogs script;
-        cCommonDialog::ChooseColorArgs args{0x00FF8040, c.anyColor, c.fullOpen, c.disableFullOpen, c.owner, c.flags};
+        cCommonDialog::ChooseColorArgs args{0x00FF8040,        c.anyColor, c.fullOpen,
+                                            c.disableFullOpen, c.owner,    c.flags};
         cCommonDialog().VBChooseColor(args);
         const CHOOSECOLOR& r = script.shownColors().at(0).record;
         EXPECT_EQ(r.Flags, c.expectedFlags) << c.flags;
@@ -70,7 +72,7 @@ TEST(ColourDialog, RecordFromArguments) {
 
 TEST(ColourDialog, OutcomesAndResults) {
     ScriptedCommonDialogs script;
-    script.fail(FNERR_INVALIDFILENAME);   // an open dialog fails first
+    script.fail(FNERR_INVALIDFILENAME);  // an open dialog fails first
     script.confirmColor(0x00336699);
     script.cancel();
     script.fail(CDERR_STRUCTSIZE);
@@ -195,8 +197,8 @@ TEST(FontDialog, FaceNamesInTheAnsiField) {
         font.setName(c.name);
         cCommonDialog::ChooseFontArgs args{&font};
         ASSERT_TRUE(cCommonDialog().VBChooseFont(args));
-        const QByteArray field(reinterpret_cast<const char*>(script.shownFonts().at(0).logFont.lfFaceName.data()),
-                               LF_FACESIZE);
+        const QByteArray field(
+            reinterpret_cast<const char*>(script.shownFonts().at(0).logFont.lfFaceName.data()), LF_FACESIZE);
         EXPECT_EQ(field.at(LF_FACESIZE - 1), '\0');
         EXPECT_EQ(font.Name(), c.comesBack);
     }
@@ -314,5 +316,6 @@ TEST(FontDialog, AnsiBytesPrivateHelpers) {
     cCommonDialogAccess::StringToBytes(dialog, field, text);
     EXPECT_EQ(field, QByteArray("ab\x80\0\0", 5));
     EXPECT_EQ(text, "ab\u20ac" + QString(2, QChar(0)));  // the caller's text gains the NULs
-    EXPECT_EQ(cCommonDialogAccess::BytesToString(dialog, QByteArray("a\0b", 3)), QString("a") + QChar(0) + "b");
+    EXPECT_EQ(cCommonDialogAccess::BytesToString(dialog, QByteArray("a\0b", 3)),
+              QString("a") + QChar(0) + "b");
 }

@@ -8,25 +8,12 @@
 #include <QRadioButton>
 #include <QTimer>
 
+#include "WhenShown.h"
 #include "dialogs/cCommonDialog.h"
 #include "platform/CommonDialogsPrint.h"
 
 // The real print dialogs. Without a printer (as under the offscreen platform)
 // Qt's dialogs print to a PDF file, which is what the answers then say.
-
-namespace {
-
-template <class D>
-void whenShown(std::function<void(D*)> answer, int polls = 250) {
-    QTimer::singleShot(20, [answer, polls] {
-        if (auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget()); dialog && dialog->isVisible())
-            answer(dialog);
-        else if (polls > 0)
-            whenShown<D>(answer, polls - 1);
-    });
-}
-
-}  // namespace
 
 TEST(PrintQt, PrintDialogHandsBackADeviceContextAndSettings) {
     whenShown<QPrintDialog>([](QPrintDialog* dialog) { dialog->accept(); });
@@ -48,7 +35,8 @@ TEST(PrintQt, PageSetupDialogKeepsWhatTheCallerSwitchedOff) {
     for (const Case& c : {Case{false, 2}, Case{true, 1}}) {
         bool orientationEnabled = false;
         whenShown<QPageSetupDialog>([&](QPageSetupDialog* dialog) {
-            if (auto* box = dialog->findChild<QGroupBox*>("groupBox_3")) orientationEnabled = box->isEnabled();
+            if (auto* box = dialog->findChild<QGroupBox*>("groupBox_3"))
+                orientationEnabled = box->isEnabled();
             if (auto* landscape = dialog->findChild<QRadioButton*>("landscape")) landscape->click();
             dialog->accept();
         });

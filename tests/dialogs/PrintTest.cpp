@@ -21,7 +21,8 @@ class RecordingPrinter final : public PrinterObject {
 public:
     explicit RecordingPrinter(QStringList lacking = {}) : lacking_(std::move(lacking)) {}
     void setProperty(const QString& name, std::int16_t value) override {
-        if (lacking_.contains(name)) throw RuntimeError(438, "Object doesn't support this property or method");
+        if (lacking_.contains(name))
+            throw RuntimeError(438, "Object doesn't support this property or method");
         set.insert(name, value);
         order << name;
     }
@@ -52,7 +53,8 @@ TEST(PrintDialog, RecordFromArguments) {
         {"page numbers", [](auto& a) { a.PrintRange = 1; }, 0x1C0102},
         {"selection", [](auto& a) { a.PrintRange = 2; }, 0x1C0101},
         {"other range", [](auto& a) { a.PrintRange = 3; }, 0x1C0100},
-        {"print to file shown", [](auto& a) { a.ShowPrintToFile = true, a.DisablePrintToFile = false; }, 0x40100},
+        {"print to file shown", [](auto& a) { a.ShowPrintToFile = true, a.DisablePrintToFile = false; },
+         0x40100},
         {"the rest",
          [](auto& a) {
              a.DisablePageNumbers = a.DisableSelection = a.PrintToFile = a.PreventWarning = a.Collate = true;
@@ -122,7 +124,8 @@ TEST(PrintDialog, ARangeOtherThanPagesComesBackFromTheFlags) {
         PrintDialogOutcome::Range range;
         std::int32_t expected;
     };
-    for (const Case& c : {Case{PrintDialogOutcome::Range::Selection, 2}, Case{PrintDialogOutcome::Range::All, 0}}) {
+    for (const Case& c :
+         {Case{PrintDialogOutcome::Range::Selection, 2}, Case{PrintDialogOutcome::Range::All, 0}}) {
         ScriptedCommonDialogs script;
         script.confirmPrint([&](PrintDialogOutcome& o) { o.range = c.range; });
         cCommonDialog::PrintDlgArgs args;
@@ -209,14 +212,27 @@ TEST(PageSetupDialog, RecordFromArguments) {
         {"defaults", [](auto&) {}, 0x7, {}, {}},
         {"millimetres", [](auto& a) { a.Units = 1; }, 0xB, {}, {}},
         {"inches",
-         [](auto& a) { a.LeftMargin = 1, a.TopMargin = 2, a.RightMargin = 3, a.BottomMargin = 4, a.MinTopMargin = 1; },
-         0x7, {1000, 2000, 3000, 4000}, {0, 1000, 0, 0}},
-        {"mm margins", [](auto& a) { a.Units = 5, a.LeftMargin = 25, a.MinRightMargin = 10; }, 0xB, {2500, 0, 0, 0},
+         [](auto& a) {
+             a.LeftMargin = 1, a.TopMargin = 2, a.RightMargin = 3, a.BottomMargin = 4, a.MinTopMargin = 1;
+         },
+         0x7,
+         {1000, 2000, 3000, 4000},
+         {0, 1000, 0, 0}},
+        {"mm margins",
+         [](auto& a) { a.Units = 5, a.LeftMargin = 25, a.MinRightMargin = 10; },
+         0xB,
+         {2500, 0, 0, 0},
          {0, 0, 1000, 0}},
         {"disabled parts",
          [](auto& a) { a.DisableMargins = a.DisableOrientation = a.DisablePaper = a.DisablePrinter = true; },
-         0x7 | 0x10 | 0x20 | 0x100 | 0x200, {}, {}},
-        {"hooks and template cleared", [](auto& a) { a.flags = 0x2000 | 0x8000 | 0x40000 | 0x400; }, 0x407, {}, {}},
+         0x7 | 0x10 | 0x20 | 0x100 | 0x200,
+         {},
+         {}},
+        {"hooks and template cleared",
+         [](auto& a) { a.flags = 0x2000 | 0x8000 | 0x40000 | 0x400; },
+         0x407,
+         {},
+         {}},
     };
     for (const Case& c : cases) {
         ScriptedCommonDialogs script;
@@ -292,7 +308,8 @@ TEST(PageSetupDialog, UnconfirmedChangesNothing) {
     for (std::int32_t expectedError : {0, CDERR_STRUCTSIZE}) {
         RecordingPrinter printer;
         cCommonDialog::PageSetupDlgArgs args;
-        args.LeftMargin = 1, args.MinLeftMargin = 1, args.PaperSize = 5, args.Orientation = 2, args.PrintQuality = 7;
+        args.LeftMargin = 1, args.MinLeftMargin = 1, args.PaperSize = 5, args.Orientation = 2,
+        args.PrintQuality = 7;
         args.Printer = &printer;
         EXPECT_FALSE(dialog.VBPageSetupDlg(args));
         EXPECT_EQ(args.LeftMargin, 1);
@@ -339,7 +356,9 @@ TEST(PrintDialog, SettingsMemory) {
     dm.dmDisplayFrequency = 0x01020304;
     const QByteArray image = CommonDialogs::devModeBytes(dm);
     ASSERT_EQ(image.size(), DEVMODE_SIZE);
-    const auto at16 = [&](int offset) { return std::int16_t(quint8(image[offset]) | (quint8(image[offset + 1]) << 8)); };
+    const auto at16 = [&](int offset) {
+        return std::int16_t(quint8(image[offset]) | (quint8(image[offset + 1]) << 8));
+    };
     EXPECT_EQ(at16(44), 2);
     EXPECT_EQ(at16(46), 9);
     EXPECT_EQ(at16(54), 5);

@@ -9,5 +9,7 @@ struct cCommonDialogAccess {
     static void StringToBytes(const cCommonDialog& d, QByteArray& bytes, QString& text) {
         d.StringToBytes(bytes, text);
     }
-    static QString BytesToString(const cCommonDialog& d, const QByteArray& bytes) { return d.BytesToString(bytes); }
+    static QString BytesToString(const cCommonDialog& d, const QByteArray& bytes) {
+        return d.BytesToString(bytes);
+    }
 };
