@@ -113,6 +113,7 @@ frmUtility::frmUtility(QWidget* parent) : QDialog(parent) {
     connect(cmdClose, &QPushButton::clicked, this, guarded([this] { cmdClose_Click(); }));
     connect(cmdSaveTabInfo, &QPushButton::clicked, this, guarded([this] { cmdSaveTabInfo_Click(); }));
     connect(cmdRebuild, &QPushButton::clicked, this, guarded([this] { cmdRebuild_Click(); }));
+    connect(cmdFindNewFiles, &QPushButton::clicked, this, guarded([this] { cmdFindNewFiles_Click(); }));
     connect(Command1, &QPushButton::clicked, this, guarded([this] { Command1_Click(); }));
     connect(Command2, &QPushButton::clicked, this, guarded([this] { Command2_Click(); }));
     for (int i = 0; i < GridRows; ++i)

@@ -41,6 +41,7 @@ public:
     void lblAll_DblClick();
     void cmdClose_Click();
     void cmdRebuild_Click();
+    void cmdFindNewFiles_Click();
     void Command1_Click();  // "Remove Duplicates": created disabled, does nothing
     void Command2_Click();
 
@@ -110,6 +111,8 @@ private:
     // "&Close", Esc or the close box during a rebuild: the window closes
     // once the rebuild is over, not under it.
     bool closeRequested_ = false;
+    // A click during a search's waits does not start a second search.
+    bool findingNewFiles_ = false;
 
     friend class UtilityRebuildGrid;
 };

@@ -1,0 +1,220 @@
+#include "maintenance/FindNewFiles.h"
+
+#include <sys/stat.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <optional>
+#include <utility>
+
+#include "maintenance/FileTools.h"
+#include "maintenance/FolderBranch.h"
+#include "maintenance/Rebuild.h"
+#include "maintenance/cBinaryFileStream.h"
+#include "maintenance/cCRC32.h"
+#include "platform/FileSystem.h"
+#include "platform/RuntimeError.h"
+#include "platform/Ui.h"
+#include "store/Catalogue.h"
+#include "support/BatchRunners.h"
+#include "support/FILES.h"
+#include "support/StringFuncs.h"
+
+namespace AtariModules {
+namespace {
+
+const QChar kQuote = QLatin1Char('"');
+
+// The longest list of names the closing message shows per kind.
+constexpr int kNamesShown = 20;
+
+std::optional<QString> hostFolderOf(const QString& folder) {
+    try {
+        const QString host = FileSystem::hostPath(folder);
+        if (QFileInfo(host).isDir()) return host;
+    } catch (const RuntimeError&) {
+        // a drive that is not mapped: no such folder
+    }
+    return std::nullopt;
+}
+
+// A host folder's device and inode (links followed), to tell whether two
+// paths name one folder; none when it cannot be asked.
+using FolderId = std::pair<dev_t, ino_t>;
+std::optional<FolderId> folderId(const QString& hostFolder) {
+    struct stat st;
+    if (::stat(QFile::encodeName(hostFolder).constData(), &st) != 0) return std::nullopt;
+    return FolderId{st.st_dev, st.st_ino};
+}
+
+// One search of one pattern. The walk carries each folder's host path along,
+// so that no path below the source folder goes through the drive map again.
+class NewFileWalk {
+public:
+    NewFileWalk(Catalogue& db, const QString& destination, const QString& spec, FindNewFilesReport& report)
+        : db_(db), destination_(destination), spec_(spec), report_(report) {
+        // Copies land in the destination; when it lies inside the source
+        // tree the walk must not meet them again as new files.
+        if (const std::optional<QString> host = hostFolderOf(destination)) destinationId_ = folderId(*host);
+    }
+
+    void walk(const QString& folder, const QString& hostFolder) {
+        if (destinationId_ && folderId(hostFolder) == destinationId_) return;
+        if (!branch_.enter(hostFolder)) return;
+        QList<FileSystem::Entry> entries;
+        try {
+            // Hidden and system entries are not listed, hidden folders included.
+            entries = FileSystem::listHostFolder(hostFolder, QStringLiteral("*"), FileSystem::Directory);
+        } catch (const RuntimeError&) {
+            // Each pattern's walk meets it again; it is named once.
+            if (!report_.unreadable.contains(folder)) report_.unreadable.append(folder);
+            branch_.leave();
+            return;
+        }
+        // The folder's own files first; all subfolder names are collected
+        // before the first is entered.
+        QStringList subfolders;
+        for (const FileSystem::Entry& entry : entries) {
+            if (entry.isFolder()) {
+                if (!entry.name.startsWith(QLatin1Char('.'))) subfolders.append(entry.name);
+            } else if (spec_.matches(entry.name)) {
+                handleFile(folder, hostFolder, entry.name);
+            }
+        }
+        for (const QString& name : subfolders)
+            walk(folder + name + QLatin1Char('\\'), hostFolder + QLatin1Char('/') + name);
+        branch_.leave();
+    }
+
+private:
+    void handleFile(const QString& folder, const QString& hostFolder, QString name) {
+        if (name.contains(QLatin1Char('(')) || name.contains(QLatin1Char(')'))) {
+            // A name that another file holds already stays with that file;
+            // this one keeps its own name and is handled under it.
+            const QString newName = StrippedName(name);
+            if (!newName.isEmpty() && !FileExists(folder + newName)) {
+                RunDos(RenameCommand(folder, name, newName));
+                if (FileExists(folder + newName)) name = newName;
+            }
+        }
+
+        qint32 crc = 0;
+        try {
+            stream_.fileAtHost(folder + name, hostFolder + QLatin1Char('/') + name);
+            crc = crc32_.GetFileCrc32(stream_);
+        } catch (const RuntimeError&) {
+            report_.unreadable.append(folder + name);
+            return;
+        }
+        // An empty file has the CRC 0, and so has nothing to compare.
+        if (crc == 0) return;
+        if (!db_.programsOfTabWithCrc(EverythingTabNumber, QString::number(crc)).isEmpty()) return;
+
+        const QString target = NewFileTargetName(name);
+        RunDos(CopyCommand(folder, name, destination_, target));
+        if (!FileExists(destination_ + target)) report_.notCopied.append(folder + name);
+        Ui::doEvents();
+    }
+
+    Catalogue& db_;
+    QString destination_;
+    FileSystem::Pattern spec_;
+    FindNewFilesReport& report_;
+    std::optional<FolderId> destinationId_;
+    FolderBranch branch_;
+    // One reader and one calculator serve every file of the walk.
+    cBinaryFileStream stream_;
+    cCRC32 crc32_;
+};
+
+// "name" for the folder texts in the messages.
+QString quoted(const QString& text) { return kQuote + text + kQuote; }
+
+void appendNames(QStringList& lines, const QString& heading, const QStringList& names) {
+    if (names.isEmpty()) return;
+    lines << QString() << heading;
+    for (int i = 0; i < names.size() && i < kNamesShown; ++i) lines << names.at(i);
+    if (names.size() > kNamesShown)
+        lines << QStringLiteral("... and %1 more").arg(names.size() - kNamesShown);
+}
+
+}  // namespace
+
+QString NewFileTargetName(const QString& name) {
+    const QString ending = name.right(4).toLower();
+    const QString xex = QStringLiteral(".xex");
+    if (ending == QStringLiteral(".exe"))
+        return ReplaceText(ReplaceText(name, QStringLiteral(".exe"), xex, BinaryCompare),
+                           QStringLiteral(".EXE"), xex, BinaryCompare);
+    if (ending == QStringLiteral(".com"))
+        return ReplaceText(ReplaceText(name, QStringLiteral(".com"), xex, BinaryCompare),
+                           QStringLiteral(".COM"), xex, BinaryCompare);
+    return name;
+}
+
+QString RenameCommand(const QString& folder, const QString& oldName, const QString& newName) {
+    return QStringLiteral("Ren ") + kQuote + folder + oldName + kQuote + QLatin1Char(' ') + kQuote + newName +
+           kQuote;
+}
+
+QString CopyCommand(const QString& folder, const QString& name, const QString& destination,
+                    const QString& targetName) {
+    return QStringLiteral("copy ") + kQuote + folder + name + kQuote + QLatin1Char(' ') + kQuote +
+           destination + targetName + kQuote;
+}
+
+QString WithFinalBackslash(const QString& folder) {
+    return folder.isEmpty() || folder.endsWith(QLatin1Char('\\')) ? folder : folder + QLatin1Char('\\');
+}
+
+QString FindNewFilesRefusal(const QString& sourceDir, const QString& destDir) {
+    const struct {
+        const char* caption;
+        QString text;
+    } boxes[] = {{"Source Dir:", sourceDir}, {"Destination Dir:", destDir}};
+    for (const auto& box : boxes) {
+        const QString caption = QString::fromLatin1(box.caption);
+        if (IsBlank(box.text)) return QStringLiteral("Please enter a folder as %1").arg(quoted(caption));
+        if (box.text.contains(kQuote))
+            return QStringLiteral(
+                       "The folder %1 of %2 holds a double quote (\"), which no folder name can hold. "
+                       "Please correct it.")
+                .arg(box.text, quoted(caption));
+    }
+    std::optional<QString> hosts[2];
+    for (int i = 0; i < 2; ++i) {
+        hosts[i] = hostFolderOf(WithFinalBackslash(boxes[i].text));
+        if (!hosts[i])
+            return QStringLiteral("The folder %1 of %2 does not exist.")
+                .arg(boxes[i].text, quoted(QString::fromLatin1(boxes[i].caption)));
+    }
+    const auto source = folderId(*hosts[0]);
+    if (source && source == folderId(*hosts[1]))
+        return QStringLiteral(
+            "\"Source Dir:\" and \"Destination Dir:\" are the same folder. "
+            "Please choose another folder for the new files.");
+    return {};
+}
+
+void CopyNewFiles(Catalogue& db, const QString& sDest, const QString& sPath, const QString& sSpec,
+                  FindNewFilesReport* report) {
+    FindNewFilesReport ignored;
+    FindNewFilesReport& out = report ? *report : ignored;
+    const QString folder = WithFinalBackslash(sPath);
+    const std::optional<QString> host = hostFolderOf(folder);
+    if (!host) {
+        if (!out.unreadable.contains(folder)) out.unreadable.append(folder);
+        return;
+    }
+    NewFileWalk(db, WithFinalBackslash(sDest), sSpec, out).walk(folder, *host);
+}
+
+QString FindNewFilesMessage(const FindNewFilesReport& report) {
+    if (report.isEmpty()) return QStringLiteral("Operation Complete!");
+    QStringList lines{QStringLiteral("The search is over, but not every file was handled.")};
+    appendNames(lines, QStringLiteral("Could not be read:"), report.unreadable);
+    appendNames(lines, QStringLiteral("New, but could not be copied:"), report.notCopied);
+    return lines.join(QLatin1Char('\n'));
+}
+
+}  // namespace AtariModules

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class Catalogue;
+
+// The search for new files of the module AtariModules: a walk of a folder
+// tree of freshly gathered files that copies into one destination folder
+// every file whose CRC-32 no 'Everything' row of the catalogue holds, taking
+// the parentheses out of the names of the files it meets on the way.
+//
+// The window runs one walk per pattern of FindNewFilesPatterns:
+//
+//     AtariModules::FindNewFilesReport report;
+//     if (QString refusal = FindNewFilesRefusal(source, dest); !refusal.isEmpty()) ...
+//     for (const QString& pattern : FindNewFilesPatterns) CopyNewFiles(db, dest, source, pattern, &report);
+//     Ui::msgBox(FindNewFilesMessage(report));
+namespace AtariModules {
+
+// The file patterns of one search, one walk of the source tree each.
+inline const QStringList FindNewFilesPatterns{
+    QStringLiteral("*.atr"), QStringLiteral("*.exe"), QStringLiteral("*.xex"),
+    QStringLiteral("*.bas"), QStringLiteral("*.lst"), QStringLiteral("*.bin"),
+    QStringLiteral("*.com"), QStringLiteral("*.dcm"), QStringLiteral("*.pro"),
+};
+
+// What one search could not do; the walk goes on past each of these.
+struct FindNewFilesReport {
+    QStringList unreadable;  // files (and folders) that could not be read
+    QStringList notCopied;   // new files whose copy did not arrive
+    bool isEmpty() const { return unreadable.isEmpty() && notCopied.isEmpty(); }
+};
+
+// The name a new file gets in the destination folder: executables ending
+// ".exe" or ".com" (any case) have every ".exe"/".EXE" or ".com"/".COM"
+// replaced by ".xex"; other names stay.
+QString NewFileTargetName(const QString& name);
+
+// The command lines handed to the command interpreter.
+QString RenameCommand(const QString& folder, const QString& oldName, const QString& newName);
+QString CopyCommand(const QString& folder, const QString& name, const QString& destination,
+                    const QString& targetName);
+
+// A folder text with its final "\" (a text typed without one still names
+// the folder it shows).
+QString WithFinalBackslash(const QString& folder);
+
+// Why a search with these folder texts must not start, or the empty text:
+// a blank text, a double quote in it (it would end the quoted paths of the
+// command lines early), a folder that does not exist, or one folder for
+// both.
+QString FindNewFilesRefusal(const QString& sourceDir, const QString& destDir);
+
+// Walks sPath and its subfolders (every subfolder that is not hidden; the
+// destination folder and links back up the branch are not entered), the
+// folder's own files first. For each file matching sSpec: renames it to
+// StrippedName in place (unless that name is taken), skips it
+// when its CRC is 0 or a TabNumber 99 row holds it, else copies it into
+// sDest under NewFileTargetName. The renames and copies run through RunDos.
+// A missing "\" at the end of either folder is supplied. What could not be
+// read or copied is added to report (when given) and the walk goes on.
+void CopyNewFiles(Catalogue& db, const QString& sDest, const QString& sPath, const QString& sSpec,
+                  FindNewFilesReport* report = nullptr);
+
+// The closing message: "Operation Complete!", or the list of what could not
+// be done.
+QString FindNewFilesMessage(const FindNewFilesReport& report);
+
+}  // namespace AtariModules
