@@ -1,8 +1,6 @@
 #include "dialogs/cCommonDialog.h"
 
-#include <QCoreApplication>
-#include <QFileInfo>
-
+#include "dialogs/DialogErrors.h"
 #include "platform/CommonDialogs.h"
 #include "platform/RuntimeError.h"
 
@@ -13,16 +11,10 @@ constexpr qsizetype BufferSize = 260;
 // Hooks and templates cannot be offered through this class.
 constexpr std::int32_t HookAndTemplateCleared = static_cast<std::int32_t>(0xFFFFFF9F);
 
-QString errorSource() {
-    return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() +
-           QStringLiteral(".cCommonDialog");
-}
-
 // "Desc|pattern:Desc2|pattern2" -> NUL-separated list ending in two NULs.
 QString convertFilter(const QString& filter) {
     // The walk counts in 16 bits.
-    if (filter.size() >= 32767)
-        throw RuntimeError(ErrorNumber::Overflow, QStringLiteral("Overflow"), errorSource());
+    if (filter.size() >= 32767) DialogErrors::raise(ErrorNumber::Overflow, QStringLiteral("Overflow"));
     QString list = filter;
     for (QChar& c : list)
         if (c == QLatin1Char('|') || c == QLatin1Char(':')) c = Nul;
@@ -31,8 +23,8 @@ QString convertFilter(const QString& filter) {
 
 QString buffer(const QString& text) {
     if (text.size() > BufferSize)
-        throw RuntimeError(ErrorNumber::InvalidProcedureCall,
-                           QStringLiteral("Invalid procedure call or argument"), errorSource());
+        DialogErrors::raise(ErrorNumber::InvalidProcedureCall,
+                            QStringLiteral("Invalid procedure call or argument"));
     return text + QString(BufferSize - text.size(), Nul);
 }
 
@@ -138,11 +130,4 @@ void cCommonDialog::writeUnconfirmed(Args& a, std::int32_t filterIndex) const {
     a.flags = 0;
     a.FilterIndex = filterIndex;
     a.Filter.clear();
-}
-
-bool cCommonDialog::callDialog(std::int32_t (*dialogFunction)(OPENFILENAME&), OPENFILENAME& ofn) {
-    apiReturn_ = dialogFunction(ofn);
-    if (apiReturn_ != 0) return true;
-    extendedError_ = CommDlgExtendedError();
-    return false;
 }

@@ -143,4 +143,6 @@ Backend* setBackend(Backend* backend) {
 
 Backend& backend() { return installed ? *installed : qtBackend(); }
 
+void setExtendedError(std::int32_t code) { lastExtendedError = code; }
+
 }  // namespace CommonDialogs

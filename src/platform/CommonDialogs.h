@@ -7,6 +7,10 @@
 #include <optional>
 
 class QWidget;
+struct CHOOSECOLOR;
+struct CHOOSEFONT;
+struct PRINTDLG;
+struct PAGESETUPDLG;
 
 // The platform's open/save/file-title dialogs as plain functions over our own
 // record. Text buffers are QStrings that hold NUL characters the way the
@@ -89,8 +93,11 @@ std::int32_t initialFilterIndex(const OPENFILENAME& ofn);
 // Text of a buffer up to its first NUL character.
 QString beforeNul(const QString& buffer);
 
+// How a dialog ended.
+enum class DialogResult { Confirmed, Cancelled, Failed };
+
 struct FileDialogOutcome {
-    enum class Result { Confirmed, Cancelled, Failed };
+    using Result = DialogResult;
     Result result = Result::Cancelled;
     std::int32_t error = 0;        // extended error code when Failed
     QStringList files;             // Windows paths when Confirmed
@@ -98,11 +105,24 @@ struct FileDialogOutcome {
     bool readOnly = false;         // the read-only box as the user left it
 };
 
+// What the other dialogs answer (CommonDialogsColourFont.h, CommonDialogsPrint.h).
+struct ColorDialogOutcome;
+struct FontDialogOutcome;
+struct PrintDialogOutcome;
+struct PageSetupOutcome;
+
 // What shows the dialogs: Qt's dialogs in the program, a script in tests.
+// The records handed in have passed the dialog function's own checks.
 class Backend {
 public:
     virtual ~Backend() = default;
     virtual FileDialogOutcome showFileDialog(FileDialogKind kind, const OPENFILENAME& ofn) = 0;
+    virtual ColorDialogOutcome showColorDialog(const CHOOSECOLOR& cc) = 0;
+    virtual FontDialogOutcome showFontDialog(const CHOOSEFONT& cf) = 0;
+    virtual PrintDialogOutcome showPrintDialog(const PRINTDLG& pd) = 0;
+    virtual PageSetupOutcome showPageSetupDialog(const PAGESETUPDLG& psd) = 0;
+    // The name of the printer the dialogs start from; empty when there is none.
+    virtual QString defaultPrinterName() = 0;
 };
 
 // Installs a backend (nullptr: the Qt one) and returns the one it replaces.
@@ -111,5 +131,8 @@ Backend& backend();
 
 // The handle to pass as hwndOwner for a window of ours.
 std::int32_t windowHandle(QWidget* window);
+
+// What CommDlgExtendedError reports next; set by every dialog function.
+void setExtendedError(std::int32_t code);
 
 }  // namespace CommonDialogs

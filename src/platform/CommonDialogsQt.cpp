@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "platform/CommonDialogs.h"
+#include "platform/CommonDialogsQt.h"
 #include "platform/Drives.h"
 
 namespace CommonDialogs {
@@ -76,10 +77,7 @@ class QtBackend final : public Backend {
 public:
     FileDialogOutcome showFileDialog(FileDialogKind kind, const OPENFILENAME& ofn) override {
         const bool save = kind == FileDialogKind::Save;
-        QWidget* owner = ofn.hwndOwner
-                             ? QWidget::find(static_cast<WId>(static_cast<std::uint32_t>(ofn.hwndOwner)))
-                             : nullptr;
-        QFileDialog dialog(owner);
+        QFileDialog dialog(ownerWidget(ofn.hwndOwner));
         // Qt's own dialog everywhere: the same filters, read-only box and
         // behaviour on every desktop.
         dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -126,6 +124,12 @@ public:
         outcome.readOnly = readOnlyBox ? readOnlyBox->isChecked() : (ofn.Flags & OFN_READONLY) != 0;
         return outcome;
     }
+
+    ColorDialogOutcome showColorDialog(const CHOOSECOLOR& cc) override { return showQtColorDialog(cc); }
+    FontDialogOutcome showFontDialog(const CHOOSEFONT& cf) override { return showQtFontDialog(cf); }
+    PrintDialogOutcome showPrintDialog(const PRINTDLG& pd) override { return showQtPrintDialog(pd); }
+    PageSetupOutcome showPageSetupDialog(const PAGESETUPDLG& psd) override { return showQtPageSetupDialog(psd); }
+    QString defaultPrinterName() override { return qtDefaultPrinterName(); }
 };
 
 }  // namespace
@@ -133,6 +137,10 @@ public:
 Backend& qtBackend() {
     static QtBackend backend;
     return backend;
+}
+
+QWidget* ownerWidget(std::int32_t hwndOwner) {
+    return hwndOwner ? QWidget::find(static_cast<WId>(static_cast<std::uint32_t>(hwndOwner))) : nullptr;
 }
 
 std::int32_t windowHandle(QWidget* window) {
