@@ -123,6 +123,10 @@ private:
     void setUpCapture();  // frmMainCapture.cpp
     void SnapRunningProgram();
     void SnapProgram(qint16 Delay);
+    // Counts the details fills that reached the video box, so that a fill
+    // can tell that another one ran inside that box's yield
+    // (frmMainDetails.cpp).
+    quint64 detailsFills_ = 0;
     // Wraps an event handler so no failure escapes into the event loop.
     std::function<void()> handler(std::function<void()> body);
 };

@@ -145,7 +145,12 @@ void frmMain::prgList_Click() {
 
     const auto video = numberOf(row->video);
     const bool ntsc = video && *video == 262;
+    const quint64 thisFill = ++detailsFills_;
     settings->chkNTSC->setValue(ntsc ? 1 : 0);
+    // The video box's handler yields: a line selected meanwhile has been
+    // filled by now, and the rest of this older entry must not overwrite it.
+    if (detailsFills_ != thisFill)
+        return;
     settings->chkNTSC->setText(ntsc ? QStringLiteral("NTSC") : QStringLiteral("PAL"));
 
     // The last item carrying the memory wins; none leaves the choice as it is.

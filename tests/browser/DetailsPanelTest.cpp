@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QImage>
+#include <QTimer>
 #include <memory>
 
 #include "browser/frmMain.h"
@@ -353,6 +354,29 @@ TEST_F(DetailsPanelTest, CartridgesFillThePanelsBox) {
     // A second load starts afresh.
     w->loadTabs();
     EXPECT_EQ(box->count(), 3);
+}
+
+// The video box's handler yields; a line selected meanwhile is filled inside
+// the first fill. The panel must then show that line's entry, not finish
+// with the values of the one before it (which "&Save settings and run this
+// program" would store into the newly selected entry).
+TEST_F(DetailsPanelTest, AFillInsideTheVideoYieldLeavesThePanelToTheNewerLine) {
+    add("a", "D:\\Atari\\Games\\a.atr", {{"Video", 262}, {"Description", "first"}});
+    add("b", "D:\\Atari\\Games\\b.atr", {{"Video", 312}, {"Description", "second"}, {"Basic", true}});
+    add("c", "D:\\Atari\\Games\\c.atr", {{"Video", 262}, {"Description", "third"}, {"Memory", 128}});
+    auto w = open();
+    ASSERT_EQ(w->txtName->text(), "a");
+
+    QTimer::singleShot(0, w.get(), [&] { select(*w, "c"); });
+    select(*w, "b");  // NTSC to PAL: the handler yields and the timer selects c
+
+    EXPECT_EQ(w->prgList->list(w->prgList->listIndex()), "c");
+    EXPECT_EQ(w->txtName->text(), "c");
+    EXPECT_EQ(w->txtDescription->toPlainText(), "third");
+    EXPECT_EQ(w->settings->chkNTSC->value(), 1);
+    EXPECT_EQ(w->settings->chkNTSC->text(), "NTSC");
+    EXPECT_EQ(w->settings->chkBasic->value(), 0);
+    EXPECT_EQ(w->settings->cmbRAM->text(), "128 K");
 }
 
 }  // namespace
