@@ -24,9 +24,8 @@ void frmMain::cmdEdit_Click(int Index) {
             Catalogue().deleteProgram(code);
             break;
         case 2: {
-            // The connection is closed before the editor opens: it loads and
-            // saves the row through connections of its own.
-            if (!Catalogue().programByCode(code)) return;  // deleted while still listed: nothing to edit
+            // The editor loads and saves the row through connections of its
+            // own; a row deleted while still listed leaves its boxes empty.
             frmEditProgram dlg(this);
             dlg.setProgramCode(code);
             dlg.showCentredModal();

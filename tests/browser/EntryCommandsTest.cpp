@@ -187,7 +187,8 @@ TEST_F(EntryCommandsTest, EditOpensTheEditorCentredAndModalOnTheEntry) {
 
 // No entry to act on: an empty category, a filter that matches nothing, no
 // selected line, or a row deleted while it is still listed. Each command then
-// does nothing and says nothing.
+// does nothing and says nothing; only "Edit" on a deleted row still opens the
+// editor, whose boxes stay empty (see the next test).
 TEST_F(EntryCommandsTest, WithoutAnEntryTheCommandsDoNothing) {
     const struct {
         const char* situation;
@@ -215,7 +216,7 @@ TEST_F(EntryCommandsTest, WithoutAnEntryTheCommandsDoNothing) {
 
             w.cmdEdit[index]->click();
 
-            EXPECT_FALSE(opened);
+            EXPECT_EQ(opened, std::string(c.situation) == "row deleted while listed" && index == Edit);
             EXPECT_TRUE(ui.shown.isEmpty());
             EXPECT_EQ(lines(w), before);
             EXPECT_EQ(w.prgList->listIndex(), selected);
@@ -229,6 +230,40 @@ TEST_F(EntryCommandsTest, WithoutAnEntryTheCommandsDoNothing) {
             if (!row(jumpman)) jumpman = addScannedRow(db, "Jumpman", "D:\\Atari\\Games\\JUMPMAN.ATR");
         }
     }
+}
+
+// "Edit" on a line whose row was deleted meanwhile opens the editor with empty
+// boxes; "&Save" there stores nothing and says nothing.
+TEST_F(EntryCommandsTest, EditOnADeletedEntryOpensEmptyAndSavesNothing) {
+    frmMain w;
+    w.Form_Load();
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == &w; }));
+    w.prgList->setListIndex(1);
+    Catalogue("D:\\Atari\\Atari.mdb").deleteProgram(jumpman);
+
+    bool checked = false;
+    QTimer::singleShot(0, &w, [&] {
+        auto* dlg = qobject_cast<frmEditProgram*>(QApplication::activeModalWidget());
+        if (!dlg) {
+            ADD_FAILURE() << "no editor open";
+            return;
+        }
+        EXPECT_TRUE(waitUntil([&] { return QApplication::activeWindow() == dlg; }));
+        EXPECT_EQ(dlg->ProgramCode->text(), QString::number(jumpman));
+        for (QLineEdit* box : dlg->txtField) EXPECT_EQ(box->text(), "");
+        dlg->txtField[0]->setText("Typed");
+        dlg->cmdSave->click();
+        checked = true;
+        dlg->cmdClose->click();
+    });
+    w.cmdEdit[Edit]->click();
+
+    ASSERT_TRUE(checked);
+    EXPECT_FALSE(row(jumpman));
+    EXPECT_EQ(Catalogue("D:\\Atari\\Atari.mdb").countCategory("Games"), 1);
+    EXPECT_TRUE(ui.shown.isEmpty());
 }
 
 }  // namespace
