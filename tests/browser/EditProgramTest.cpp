@@ -74,6 +74,10 @@ TEST_F(EditProgram, LoadsTheRowsFieldsByTagOnActivation) {
     QStringList captions;
     for (const QLabel* l : dlg.lblLabel) captions << l->text();
     EXPECT_EQ(captions, QStringList({"Name:", "Filename 1:", "Filename 2:", "Filename 3:", "Filename 4:"}));
+    // Each caption shows whole, so the four file rows can be told apart.
+    for (const QLabel* l : dlg.lblLabel)
+        EXPECT_LE(l->fontMetrics().horizontalAdvance(l->text()), l->contentsRect().width())
+            << l->text().toStdString();
     EXPECT_EQ(dlg.ProgramCode->text(), "0");
 
     dlg.setProgramCode(code);
