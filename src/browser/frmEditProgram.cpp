@@ -1,8 +1,9 @@
 #include "browser/frmEditProgram.h"
 
+#include "platform/FitCaption.h"
+
 #include <QApplication>
 #include <QEvent>
-#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QKeyEvent>
@@ -47,13 +48,7 @@ frmEditProgram::frmEditProgram(QWidget* parent) : QDialog(parent) {
         lblLabel[i] = new QLabel(QString::fromLatin1(Captions[i]), this);
         lblLabel[i]->setObjectName(QStringLiteral("lblLabel%1").arg(i));
         lblLabel[i]->setGeometry(twipsRect(60, top + 60, 855, 195));
-        // The designed caption width suits a smaller font than the usual
-        // one here: shrink the caption until it shows whole.
-        QFont font = lblLabel[i]->font();
-        while (font.pointSizeF() > 6 &&
-               QFontMetrics(font).horizontalAdvance(lblLabel[i]->text()) > lblLabel[i]->contentsRect().width())
-            font.setPointSizeF(font.pointSizeF() - 0.5);
-        lblLabel[i]->setFont(font);
+        FitCaption(lblLabel[i]);
         txtField[i] = new QLineEdit(this);
         txtField[i]->setObjectName(QStringLiteral("txtField%1").arg(i));
         txtField[i]->setProperty(TagProperty, QString::fromLatin1(Tags[i]));

@@ -1,11 +1,12 @@
 #include "maintenance/frmUtility.h"
 
+#include "platform/FitCaption.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QKeyEvent>
-#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -183,23 +184,13 @@ void frmUtility::buildTabManagementPage(QWidget* page) {
 
 namespace {
 
-// The designed sizes suit the platform's small dialog font; where the host's
-// font is wider, the caption gets a smaller size rather than being cut off.
-void fitCaption(QWidget* w, int margin) {
-    QFont font = w->font();
-    while (font.pointSizeF() > 6 && QFontMetrics(font).horizontalAdvance(
-                                         w->property("text").toString().remove(QLatin1Char('&'))) + margin > w->width())
-        font.setPointSizeF(font.pointSizeF() - 0.5);
-    w->setFont(font);
-}
-
 QLabel* label(QWidget* page, int index, const QString& caption, int left, int top, int width = LabelWidth,
               int height = LabelHeight) {
     auto* l = new QLabel(caption, page);
     l->setObjectName(QStringLiteral("lblLabel%1").arg(index));
     l->setGeometry(onPage(left, top, width, height));
     if (!caption.contains(QLatin1Char('\n')) && caption.size() < 40)
-        fitCaption(l, 2);
+        FitCaption(l, 2);
     return l;
 }
 
@@ -217,7 +208,7 @@ QPushButton* button(QWidget* page, const char* name, const QString& caption, QRe
     b->setObjectName(QString::fromLatin1(name));
     b->setGeometry(where);
     b->setEnabled(enabled);
-    fitCaption(b, 12);
+    FitCaption(b, 12);
     return b;
 }
 
