@@ -43,13 +43,15 @@ void ScriptedCommonDialogs::confirmPageSetup(std::function<void(CommonDialogs::P
     answers_.enqueue(PageSetupAnswer(change ? std::move(change) : [](auto&) {}));
 }
 
-template <class A>
-std::optional<A> ScriptedCommonDialogs::next(Ended& ended) {
-    ended = {DialogResult::Cancelled};
+template <class A, class Outcome>
+std::optional<A> ScriptedCommonDialogs::next(Outcome& outcome) {
+    outcome.result = DialogResult::Cancelled;
+    outcome.error = 0;
     if (answers_.isEmpty()) return std::nullopt;
     Answer answer = answers_.dequeue();
     if (auto* e = std::get_if<Ended>(&answer)) {
-        ended = *e;
+        outcome.result = e->result;
+        outcome.error = e->error;
         return std::nullopt;
     }
     if (auto* a = std::get_if<A>(&answer)) return std::move(*a);
@@ -60,10 +62,7 @@ CommonDialogs::FileDialogOutcome ScriptedCommonDialogs::showFileDialog(CommonDia
                                                                        const OPENFILENAME& ofn) {
     shown_.append({kind, ofn});
     CommonDialogs::FileDialogOutcome outcome;
-    Ended ended;
-    const std::optional<FileAnswer> answer = next<FileAnswer>(ended);
-    outcome.result = ended.result;
-    outcome.error = ended.error;
+    const std::optional<FileAnswer> answer = next<FileAnswer>(outcome);
     if (!answer) return outcome;
     outcome.result = DialogResult::Confirmed;
     outcome.files = answer->files;
@@ -78,10 +77,7 @@ CommonDialogs::ColorDialogOutcome ScriptedCommonDialogs::showColorDialog(const C
     shownColors_.append({cc, custom});
     CommonDialogs::ColorDialogOutcome outcome;
     outcome.customColors = custom;
-    Ended ended;
-    const std::optional<ColorAnswer> answer = next<ColorAnswer>(ended);
-    outcome.result = ended.result;
-    outcome.error = ended.error;
+    const std::optional<ColorAnswer> answer = next<ColorAnswer>(outcome);
     if (!answer) return outcome;
     if (answer->custom) answer->custom(outcome.customColors);
     if (answer->confirmed) {
@@ -94,10 +90,7 @@ CommonDialogs::ColorDialogOutcome ScriptedCommonDialogs::showColorDialog(const C
 CommonDialogs::FontDialogOutcome ScriptedCommonDialogs::showFontDialog(const CHOOSEFONT& cf) {
     shownFonts_.append({cf, *cf.lpLogFont});
     CommonDialogs::FontDialogOutcome outcome = CommonDialogs::initialFont(cf);
-    Ended ended;
-    const std::optional<FontAnswer> answer = next<FontAnswer>(ended);
-    outcome.result = ended.result;
-    outcome.error = ended.error;
+    const std::optional<FontAnswer> answer = next<FontAnswer>(outcome);
     if (!answer) return outcome;
     outcome.result = DialogResult::Confirmed;
     (*answer)(outcome);
@@ -107,10 +100,7 @@ CommonDialogs::FontDialogOutcome ScriptedCommonDialogs::showFontDialog(const CHO
 CommonDialogs::PrintDialogOutcome ScriptedCommonDialogs::showPrintDialog(const PRINTDLG& pd) {
     shownPrints_.append(pd);
     CommonDialogs::PrintDialogOutcome outcome;
-    Ended ended;
-    const std::optional<PrintAnswer> answer = next<PrintAnswer>(ended);
-    outcome.result = ended.result;
-    outcome.error = ended.error;
+    const std::optional<PrintAnswer> answer = next<PrintAnswer>(outcome);
     if (!answer) return outcome;
     outcome.result = DialogResult::Confirmed;
     outcome.printerName = defaultPrinter_;
@@ -127,10 +117,7 @@ CommonDialogs::PrintDialogOutcome ScriptedCommonDialogs::showPrintDialog(const P
 CommonDialogs::PageSetupOutcome ScriptedCommonDialogs::showPageSetupDialog(const PAGESETUPDLG& psd) {
     shownPageSetups_.append(psd);
     CommonDialogs::PageSetupOutcome outcome;
-    Ended ended;
-    const std::optional<PageSetupAnswer> answer = next<PageSetupAnswer>(ended);
-    outcome.result = ended.result;
-    outcome.error = ended.error;
+    const std::optional<PageSetupAnswer> answer = next<PageSetupAnswer>(outcome);
     if (!answer) return outcome;
     outcome.result = DialogResult::Confirmed;
     outcome.printerName = defaultPrinter_;

@@ -95,10 +95,10 @@ private:
     using PageSetupAnswer = std::function<void(CommonDialogs::PageSetupOutcome&)>;
     using Answer = std::variant<Ended, FileAnswer, ColorAnswer, FontAnswer, PrintAnswer, PageSetupAnswer>;
 
-    // The next answer when it is an A; nullopt with `ended` set when the
-    // dialog ends unconfirmed.
-    template <class A>
-    std::optional<A> next(Ended& ended);
+    // The next answer when it is an A; nullopt, with the outcome's result and
+    // error set, when the dialog ends unconfirmed.
+    template <class A, class Outcome>
+    std::optional<A> next(Outcome& outcome);
 
     QQueue<Answer> answers_;
     QList<Shown> shown_;
