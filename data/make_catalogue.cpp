@@ -1,5 +1,7 @@
 // Writes a catalogue file from the schema and the delivered rows:
 //   orvalle-make-catalogue OUT.mdb schema.sql rows.sql
+#include "store/NoCaseText.h"
+
 #include <sqlite3.h>
 
 #include <cstdio>
@@ -37,6 +39,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot create %s\n", temp.c_str());
         return 1;
     }
+    NoCaseText::registerOn(db);  // the list index is ordered by it
     bool ok = true;
     for (int i = 2; i < argc && ok; ++i)
         ok = runFile(db, argv[i]);

@@ -22,7 +22,13 @@ CREATE TABLE Programs (
   CRC         TEXT,
   Rating      INTEGER DEFAULT 0
 );
-CREATE INDEX ProgramsByCategoryName ON Programs (Category, Name COLLATE NOCASE);
+-- The program list reads a category's rows in name order from the first index
+-- alone; "Total:" counts a category's rows in the second. ORVALLE_NOCASE is
+-- the program's own collation (case folded for every letter): tools without
+-- it can read the catalogue, but not change Programs while these indexes are
+-- there. The program makes them again when they are missing.
+CREATE INDEX ProgramsList ON Programs (Category COLLATE ORVALLE_NOCASE, Name COLLATE ORVALLE_NOCASE, ProgramCode, FileName1);
+CREATE INDEX ProgramsByCategory ON Programs (Category COLLATE ORVALLE_NOCASE);
 CREATE INDEX ProgramsByTabNumber ON Programs (TabNumber);
 CREATE INDEX ProgramsByCRC ON Programs (TabNumber, CRC);
 

@@ -2,29 +2,16 @@
 
 #include "platform/Drives.h"
 #include "platform/RuntimeError.h"
+#include "store/CatalogueExtensions.h"
+#include "store/CatalogueSchema.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <QFile>
+#include <QStringDecoder>
 
 namespace {
-
-constexpr const char* kTables[] = {"Programs", "Tabs", "Cartridges", "Config", "DiskFiles"};
-
-// Name contains filter, without regard to case.
-void containsNoCase(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    const auto* name = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
-    const auto* filter = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
-    if (!filter || !*filter) {
-        sqlite3_result_int(ctx, 1);
-        return;
-    }
-    if (!name) {
-        sqlite3_result_int(ctx, 0);
-        return;
-    }
-    const QString haystack = QString::fromUtf8(name, sqlite3_value_bytes(argv[0]));
-    const QString needle = QString::fromUtf8(filter, sqlite3_value_bytes(argv[1]));
-    sqlite3_result_int(ctx, haystack.contains(needle, Qt::CaseInsensitive) ? 1 : 0);
-}
 
 QString textOrEmpty(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
 
@@ -46,30 +33,49 @@ ProgramRecord readProgram(const sqlite::Statement& st) {
 
 Catalogue::Catalogue(const QString& windowsPath) : db_(Drives::toHost(windowsPath)) {
     // Check what the file is before anything could write to it.
-    QStringList found;
+    QString missing;
     try {
-        sqlite::Statement st(db_, "SELECT name FROM sqlite_master WHERE type = 'table'");
-        while (st.step())
-            found << st.value(0).toString();
+        missing = CatalogueSchema::missingPart(db_);
     } catch (const RuntimeError& e) {
         throw RuntimeError(NotACatalogueError,
                            QStringLiteral("%1 is not an Orvalle catalogue (%2)").arg(windowsPath, e.description()));
     }
-    for (const char* table : kTables) {
-        bool present = false;
-        for (const QString& name : found)
-            present = present || name.compare(QLatin1String(table), Qt::CaseInsensitive) == 0;
-        if (!present)
-            throw RuntimeError(NotACatalogueError, QStringLiteral("%1 is not an Orvalle catalogue (table %2 is missing)")
-                                                       .arg(windowsPath, QLatin1String(table)));
-    }
+    if (!missing.isEmpty())
+        throw RuntimeError(
+            NotACatalogueError,
+            QStringLiteral("%1 is not an Orvalle catalogue (%2 is missing)").arg(windowsPath, missing));
     db_.exec("PRAGMA journal_mode = WAL");
     db_.exec("PRAGMA synchronous = NORMAL");
-    sqlite3_create_function(db_.handle(), "contains_nocase", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                            containsNoCase, nullptr, nullptr);
+    identity_ = fileIdentity(db_.path());
 }
 
-Catalogue::~Catalogue() { addProgram_.reset(); }
+QByteArray Catalogue::fileIdentity(const QString& hostPath) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(hostPath).constData(), &st) != 0) return {};
+    return QByteArray::number(quint64(st.st_dev)) + ':' + QByteArray::number(quint64(st.st_ino));
+}
+
+qint64 Catalogue::dataVersion() {
+    sqlite::Statement st(db_, "PRAGMA data_version");
+    st.step();
+    return st.value(0).toLongLong();
+}
+
+bool Catalogue::stillAtItsPath() const {
+    return !identity_.isEmpty() && fileIdentity(db_.path()) == identity_;
+}
+
+Catalogue::~Catalogue() {
+    addProgram_.reset();
+    // What this connection wrote goes into the catalogue's own file now, not
+    // when the program's last connection closes (the list keeps one open), so
+    // that Atari.mdb alone is whole between operations. Another connection
+    // in the middle of writing puts it off to a later close.
+    if (sqlite3_total_changes(db_.handle()) > 0) {
+        db_.setBusyTimeout(0);
+        sqlite3_wal_checkpoint_v2(db_.handle(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    }
+}
 
 std::unique_ptr<sqlite::Transaction> Catalogue::transaction() { return std::make_unique<sqlite::Transaction>(db_); }
 
@@ -130,27 +136,32 @@ void Catalogue::addCartridge(const QString& cartName, const QString& cartPath) {
 }
 
 qint64 Catalogue::countCategory(const QString& category) {
-    sqlite::Statement st(db_, "SELECT Count(ProgramCode) FROM Programs WHERE Category = ?");
+    sqlite::Statement st(
+        db_, "SELECT Count(ProgramCode) FROM Programs WHERE Category = ?1 COLLATE ORVALLE_NOCASE");
     st.bindAll(category);
     st.step();
     return st.value(0).toLongLong();
 }
 
-void Catalogue::forEachProgramOfCategory(const QString& category, const QString& filter,
-                                         const std::function<bool(const ListedProgram&)>& visit) {
-    sqlite::Statement st(db_, filter.isEmpty()
-                                  ? "SELECT ProgramCode, Name, FileName1 FROM Programs WHERE Category = ?1 "
-                                    "ORDER BY Name COLLATE NOCASE, ProgramCode"
-                                  : "SELECT ProgramCode, Name, FileName1 FROM Programs WHERE Category = ?1 "
-                                    "AND contains_nocase(Name, ?2) ORDER BY Name COLLATE NOCASE, ProgramCode");
+ListedPrograms Catalogue::listedPrograms(const QString& category) {
+    // One walk through the list index.
+    sqlite::Statement st(
+        db_,
+        "SELECT ProgramCode, Name, FileName1 FROM Programs WHERE Category = ?1 COLLATE ORVALLE_NOCASE "
+        "ORDER BY Name COLLATE ORVALLE_NOCASE, ProgramCode");
     st.bind(1, category);
-    if (!filter.isEmpty())
-        st.bind(2, filter);
+    ListedPrograms out;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     while (st.step()) {
-        ListedProgram row{qint32(st.value(0).toLongLong()), textOrEmpty(st.value(1)), textOrEmpty(st.value(2))};
-        if (!visit(row))
-            break;
+        if (!HasCatalogueExtension(st.utf8(2))) continue;
+        const QByteArrayView name = st.utf8(1);
+        const qsizetype start = out.names.size();
+        out.names.resize(start + name.size());  // never more UTF-16 units than UTF-8 bytes
+        const QChar* end = utf8.appendToBuffer(out.names.data() + start, name);
+        out.names.resize(end - out.names.constData());
+        out.rows.append({qint32(st.integer(0)), qint32(start), qint32(out.names.size() - start)});
     }
+    return out;
 }
 
 std::optional<ProgramRecord> Catalogue::programByCode(qint64 programCode) {

@@ -5,7 +5,6 @@
 #include "store/Sqlite.h"
 
 #include <QChar>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -24,6 +23,12 @@ public:
     Catalogue& operator=(const Catalogue&) = delete;
 
     sqlite::Connection& connection() { return db_; }
+
+    // A connection kept between operations reads again when either changes:
+    // the number changes when another connection has committed to the file,
+    // and the file at the path may have been deleted or replaced.
+    qint64 dataVersion();
+    bool stillAtItsPath() const;
     // A transaction on this connection; rows written inside it are kept on
     // commit() and dropped otherwise.
     std::unique_ptr<sqlite::Transaction> transaction();
@@ -48,11 +53,10 @@ public:
 
     // Programs.
     qint64 countCategory(const QString& category);
-    // The rows of a category whose Name contains the filter without regard to
-    // case (no pattern characters; an empty filter keeps every row), ordered
-    // by Name without regard to case. The visitor returns false to stop.
-    void forEachProgramOfCategory(const QString& category, const QString& filter,
-                                  const std::function<bool(const ListedProgram&)>& visit);
+    // The rows of a category (compared without regard to case) whose
+    // FileName1 has a catalogued extension, ordered by Name without regard to
+    // case, then by ProgramCode: what the program list shows before its filter.
+    ListedPrograms listedPrograms(const QString& category);
     std::optional<ProgramRecord> programByCode(qint64 programCode);
     // Writes the named columns of the row record.programCode.
     void updateProgram(const ProgramRecord& record, const QStringList& columns);
@@ -69,6 +73,9 @@ public:
     QStringList diskFilesWithCrc(const QString& crc);  // longest name first, then as added
 
 private:
+    static QByteArray fileIdentity(const QString& hostPath);
+
     sqlite::Connection db_;
+    QByteArray identity_;
     std::unique_ptr<sqlite::Statement> addProgram_;
 };

@@ -3,7 +3,9 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <QVariant>
+#include <QVector>
 
 // One Programs row. Nullable columns are QVariants: a null QVariant is a
 // database Null. Integers read back as qint64.
@@ -38,11 +40,21 @@ struct NewProgram {
     bool basic = false;
 };
 
-// A line of the program list.
-struct ListedProgram {
-    qint32 programCode = 0;
-    QString name;
-    QString fileName1;
+// The rows of one category that the program list shows, in list order. The
+// names stand one after another in one text, which tens of thousands of rows
+// fill far faster than a text each.
+struct ListedPrograms {
+    struct Row {
+        qint32 programCode = 0;
+        qint32 start = 0;  // of the name in names
+        qint32 length = 0;
+    };
+    QString names;
+    QVector<Row> rows;
+
+    QStringView name(qsizetype row) const {
+        return QStringView(names).sliced(rows[row].start, rows[row].length);
+    }
 };
 
 struct TabRecord {

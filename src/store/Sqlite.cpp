@@ -1,6 +1,7 @@
 #include "store/Sqlite.h"
 
 #include "platform/RuntimeError.h"
+#include "store/NoCaseText.h"
 
 #include <sqlite3.h>
 
@@ -20,7 +21,10 @@ Connection::Connection(const QString& hostPath) : path_(hostPath) {
     }
     sqlite3_busy_timeout(db_, 10000);
     sqlite3_extended_result_codes(db_, 1);
+    NoCaseText::registerOn(db_);
 }
+
+void Connection::setBusyTimeout(int milliseconds) { sqlite3_busy_timeout(db_, milliseconds); }
 
 Connection::~Connection() { sqlite3_close_v2(db_); }
 
@@ -115,6 +119,13 @@ QVariant Statement::value(int i) const {
             return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i)),
                                               sqlite3_column_bytes(stmt_, i)));
     }
+}
+
+qint64 Statement::integer(int i) const { return sqlite3_column_int64(stmt_, i); }
+
+QByteArrayView Statement::utf8(int i) const {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
+    return text ? QByteArrayView(text, sqlite3_column_bytes(stmt_, i)) : QByteArrayView();
 }
 
 Transaction::Transaction(Connection& db) : db_(db) { db_.exec("BEGIN IMMEDIATE"); }

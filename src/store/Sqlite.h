@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QVariant>
 
@@ -35,6 +36,9 @@ public:
     int columnCount() const;
     QString columnName(int i) const;
     QVariant value(int i) const;  // NULL -> null QVariant; integers -> qint64; text -> QString
+    // Without a QVariant, for loops over many rows: NULL gives 0 / an empty view.
+    qint64 integer(int i) const;
+    QByteArrayView utf8(int i) const;  // valid until the next step
 
 private:
     Connection* db_;
@@ -44,12 +48,15 @@ private:
 class Connection {
 public:
     // Opens an existing file for reading and writing; never creates one.
+    // Every connection knows the catalogue's collation.
     explicit Connection(const QString& hostPath);
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
     void exec(const char* sql);
+    // How long a statement waits for another connection's lock before it fails.
+    void setBusyTimeout(int milliseconds);
     qint64 lastInsertId() const;
     int changes() const;
     [[noreturn]] void fail(const QString& what) const;
