@@ -8,14 +8,12 @@
 QVariant ProgramListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= lines_.size())
         return {};
-    if (role == Qt::DisplayRole)
-        return lines_.at(index.row()).text;
-    if (role == Qt::UserRole)
-        return lines_.at(index.row()).itemData;
+    if (role == Qt::DisplayRole) return lines_.text(index.row());
+    if (role == Qt::UserRole) return lines_.itemData(index.row());
     return {};
 }
 
-void ProgramListModel::setLines(QVector<Line> lines) {
+void ProgramListModel::setLines(ListLines lines) {
     beginResetModel();
     lines_ = std::move(lines);
     endResetModel();
@@ -26,8 +24,6 @@ ProgramListBox::ProgramListBox(QWidget* parent) : QListView(parent) {
     setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setLayoutMode(QListView::Batched);
-    setBatchSize(2000);
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current, const QModelIndex&) {
                 if (current.isValid() && !selectingFromCode_)
@@ -38,13 +34,13 @@ ProgramListBox::ProgramListBox(QWidget* parent) : QListView(parent) {
 QString ProgramListBox::list(int index) const {
     if (index < 0 || index >= listCount())
         return {};
-    return model_.lines().at(index).text;
+    return model_.lines().text(index);
 }
 
 qint32 ProgramListBox::itemData(int index) const {
     if (index < 0 || index >= listCount())
         throw RuntimeError(381, QStringLiteral("Invalid property array index"));
-    return model_.lines().at(index).itemData;
+    return model_.lines().itemData(index);
 }
 
 int ProgramListBox::listIndex() const {
@@ -77,7 +73,7 @@ void ProgramListBox::userEvent(const std::function<void()>& event) {
 
 void ProgramListBox::clear() { model_.setLines({}); }
 
-void ProgramListBox::setLines(QVector<ProgramListModel::Line> lines) { model_.setLines(std::move(lines)); }
+void ProgramListBox::setLines(ListLines lines) { model_.setLines(std::move(lines)); }
 
 void ProgramListBox::keyPressEvent(QKeyEvent* event) {
     int code = 0;

@@ -1,29 +1,26 @@
 #pragma once
 
+#include "browser/ProgramListSource.h"
+
 #include <QAbstractListModel>
 #include <QListView>
 #include <QVector>
 #include <functional>
 
 // A list box of lines with item data, fast enough for tens of thousands of
-// lines: the lines live in a plain vector behind a model.
+// lines: a line's text is made only when the view shows it.
 class ProgramListModel : public QAbstractListModel {
 public:
-    struct Line {
-        QString text;
-        qint32 itemData = 0;
-    };
-
     int rowCount(const QModelIndex& parent = QModelIndex()) const override {
-        return parent.isValid() ? 0 : int(lines_.size());
+        return parent.isValid() ? 0 : lines_.size();
     }
     QVariant data(const QModelIndex& index, int role) const override;
 
-    void setLines(QVector<Line> lines);
-    const QVector<Line>& lines() const { return lines_; }
+    void setLines(ListLines lines);
+    const ListLines& lines() const { return lines_; }
 
 private:
-    QVector<Line> lines_;
+    ListLines lines_;
 };
 
 class ProgramListBox : public QListView {
@@ -31,7 +28,7 @@ class ProgramListBox : public QListView {
 public:
     explicit ProgramListBox(QWidget* parent = nullptr);
 
-    int listCount() const { return int(model_.lines().size()); }
+    int listCount() const { return model_.lines().size(); }
     QString list(int index) const;
     // Raises RuntimeError 381 "Invalid property array index" for a bad index,
     // as asking for the selected line's data of an empty list does.
@@ -40,7 +37,7 @@ public:
     // Selecting a line from code runs the Click handler, as a user's click does.
     void setListIndex(int index);
     void clear();
-    void setLines(QVector<ProgramListModel::Line> lines);
+    void setLines(ListLines lines);
 
     // The list's events. A user's action runs them through eventGuard (the
     // window's handler guard); a selection made by code runs onClick directly,

@@ -1,15 +1,19 @@
 #include "browser/frmMain.h"
 
+#include "browser/ProgramListSource.h"
 #include "platform/Drives.h"
 #include "platform/RuntimeError.h"
 #include "platform/Ui.h"
 #include "store/Catalogue.h"
-#include "store/CatalogueExtensions.h"
+#include "store/CatalogueCheck.h"
 #include "support/FILES.h"
 
 #include <QCloseEvent>
+#include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <cstdio>
 
 namespace {
 
@@ -23,11 +27,16 @@ QRect twips(int left, int top, int width, int height) {
 
 constexpr int ListCap = 32767;
 
+[[noreturn]] void refuseCatalogue(const QString& why) {
+    Ui::msgBox(why, Ui::Critical, Ui::ProgramTitle);
+    Ui::endProgram();
+}
+
 }  // namespace
 
 frmMain* frmMain::instance() { return theInstance; }
 
-frmMain::frmMain(QWidget* parent) : QWidget(parent) {
+frmMain::frmMain(QWidget* parent) : QWidget(parent), listSource_(std::make_unique<ProgramListSource>()) {
     theInstance = this;
     setWindowTitle(Ui::ProgramTitle);
     setFixedSize(15360 / Ui::TwipsPerPixel, 11055 / Ui::TwipsPerPixel);
@@ -127,9 +136,20 @@ void frmMain::Form_Load() {
 
     DatabasePath = Drives::currentDirectory() + QStringLiteral("\\Atari.mdb");
     if (!FileExists(DatabasePath)) {
+        if (const QString why = CatalogueCheck::unreachableFolder(DatabasePath); !why.isEmpty())
+            refuseCatalogue(why);
+        std::fprintf(stderr, "orvalle: no Atari.mdb in %s (%s), the working folder where it is looked for\n",
+                     QFile::encodeName(QDir::currentPath()).constData(),
+                     Drives::currentDirectory().toUtf8().constData());
         Ui::msgBox(QStringLiteral("Error! - Cannot locate Atari.mdb - please check the properties of this shortcut"),
                    Ui::OkOnly, Ui::ProgramTitle);
         Ui::endProgram();
+    }
+    // A file the program cannot use ends it here, before anything is written.
+    try {
+        CatalogueCheck::prepareForStartUp(DatabasePath);
+    } catch (const RuntimeError& e) {
+        refuseCatalogue(e.description());
     }
 
     try {
@@ -164,8 +184,7 @@ void frmMain::Form_Load() {
     } catch (const RuntimeError& e) {
         if (e.number() != Catalogue::NotACatalogueError)
             throw;
-        Ui::msgBox(e.description(), Ui::Critical, Ui::ProgramTitle);
-        Ui::endProgram();
+        refuseCatalogue(e.description());
     }
 
     loadTabs();
@@ -173,7 +192,11 @@ void frmMain::Form_Load() {
     CategoryTabs_TabActivate(0);
 }
 
-void frmMain::Form_Unload() { Ui::endProgram(); }
+void frmMain::Form_Unload() {
+    // The list's connection is the last one: the catalogue's log files go with it.
+    listSource_ = std::make_unique<ProgramListSource>();
+    Ui::endProgram();
+}
 
 void frmMain::loadTabs() {
     Catalogue db;
@@ -201,14 +224,7 @@ void frmMain::CategoryTabs_TabActivate(int TabToActivate) {
 void frmMain::UpdateListBox(const QString& pCaption) {
     if (pCaption.isEmpty())
         return;
-    Catalogue db;
-    QVector<ProgramListModel::Line> lines;
-    db.forEachProgramOfCategory(pCaption, SearchText, [&lines](const ListedProgram& row) {
-        if (IsCatalogueExtension(GetFileExtension(row.fileName1)))
-            lines.append({row.name, row.programCode});
-        return lines.size() < ListCap;
-    });
-    prgList->setLines(std::move(lines));
+    prgList->setLines(listSource_->lines(DatabasePath, pCaption, SearchText, ListCap));
     lblLabel[1]->setText(QStringLiteral("Files: %1").arg(prgList->listCount()));
     try {
         prgList->setListIndex(0);
@@ -235,7 +251,7 @@ void frmMain::txtSearch_Change() {
     UpdateListBox(CategoryTabs->currentCaption());
 }
 
-void frmMain::cmdClose_Click() { Ui::endProgram(); }
+void frmMain::cmdClose_Click() { Form_Unload(); }
 
 void frmMain::cmdLoadUtilForm_Click() {
     if (showUtilityForm)

@@ -12,6 +12,9 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <memory>
+
+class ProgramListSource;
 
 // The main window: category tabs, the program list with its filter and
 // counters, and the panels of the other parts of the window.
@@ -127,6 +130,8 @@ private:
     // can tell that another one ran inside that box's yield
     // (frmMainDetails.cpp).
     quint64 detailsFills_ = 0;
+    // The list's rows, kept between refills.
+    std::unique_ptr<ProgramListSource> listSource_;
     // Wraps an event handler so no failure escapes into the event loop.
     std::function<void()> handler(std::function<void()> body);
 };

@@ -141,6 +141,8 @@ TEST_F(EntryCommandsTest, EditOpensTheEditorCentredAndModalOnTheEntry) {
     w.activateWindow();
     ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == &w; }));
     w.prgList->setListIndex(1);
+    // The list's own connection stays open between refills.
+    const int listConnection = openCatalogueFiles();
 
     bool checked = false;
     QTimer::singleShot(0, &w, [&] {
@@ -154,7 +156,7 @@ TEST_F(EntryCommandsTest, EditOpensTheEditorCentredAndModalOnTheEntry) {
         // The editor has loaded through its own connection and closed it, and
         // the command holds none while the editor is open.
         if (QDir("/proc/self/fd").exists()) {
-            EXPECT_EQ(openCatalogueFiles(), 0);
+            EXPECT_EQ(openCatalogueFiles(), listConnection);
         }
         EXPECT_EQ(dlg->parentWidget(), &w);
         EXPECT_EQ(dlg->ProgramCode->text(), QString::number(jumpman));

@@ -3,11 +3,40 @@
 #include "platform/Ui.h"
 #include "store/Catalogue.h"
 
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
-#include <gtest/gtest.h>
+#include <cstdio>
 
 namespace {
+
+// Collects what the code under test writes to stderr.
+class StderrCapture {
+public:
+    explicit StderrCapture(QByteArray& into) : into_(into), file_(std::tmpfile()) {
+        std::fflush(stderr);
+        saved_ = dup(STDERR_FILENO);
+        dup2(fileno(file_), STDERR_FILENO);
+    }
+    ~StderrCapture() {
+        std::fflush(stderr);
+        dup2(saved_, STDERR_FILENO);
+        close(saved_);
+        std::rewind(file_);
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file_)) > 0;)
+            into_.append(buffer, qsizetype(n));
+        std::fclose(file_);
+    }
+
+private:
+    QByteArray& into_;
+    std::FILE* file_;
+    int saved_ = -1;
+};
 
 // A machine with the delivered catalogue in D:\Atari, which is the working
 // directory, and a scripted user interface.
@@ -53,10 +82,52 @@ struct MainWindowTest : ::testing::Test {
 TEST_F(MainWindowTest, MissingCatalogueEndsWithItsMessage) {
     QFile::remove(machine.atariFolder() + "/Atari.mdb");
     frmMain w;
-    EXPECT_THROW(w.Form_Load(), Ui::ProgramEnded);
+    QByteArray stderrText;
+    {
+        StderrCapture capture(stderrText);
+        EXPECT_THROW(w.Form_Load(), Ui::ProgramEnded);
+    }
     ASSERT_EQ(ui.shown.size(), 1);
     EXPECT_EQ(ui.shown[0].prompt, "Error! - Cannot locate Atari.mdb - please check the properties of this shortcut");
     EXPECT_EQ(ui.shown[0].title, "Orvalle");
+    // The folder where it was looked for, for whoever started it from a terminal.
+    EXPECT_TRUE(stderrText.contains(QFile::encodeName(machine.atariFolder()))) << stderrText.constData();
+    EXPECT_TRUE(stderrText.contains("D:\\Atari")) << stderrText.constData();
+}
+
+// A file the program cannot use ends it at the start with one message naming
+// the file and what is wrong, and nothing is written to it.
+TEST_F(MainWindowTest, StartEndsOnACatalogueItCannotUseAndLeavesItAlone) {
+    const QString path = machine.atariFolder() + "/Atari.mdb";
+    const struct {
+        const char* state;
+        const char* says;
+    } cases[] = {
+        {"column missing",
+         "D:\\Atari\\Atari.mdb is not an Orvalle catalogue (column Programs.Video is missing)"},
+        {"in use", "D:\\Atari\\Atari.mdb is in use by another program."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.state);
+        machine.installCatalogue();
+        sqlite3* other = nullptr;
+        if (QByteArray(c.state) == "column missing") {
+            sqlite::Connection(path).exec("ALTER TABLE Programs DROP COLUMN Video");
+        } else {
+            sqlite3_open(path.toUtf8().constData(), &other);
+            sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+        }
+        const QByteArray before = TempMachine::readFile(path);
+        Ui::ScriptedBackend local;
+        frmMain w;
+        EXPECT_THROW(w.Form_Load(), Ui::ProgramEnded);
+        ASSERT_EQ(local.shown.size(), 1);
+        EXPECT_EQ(local.shown[0].prompt, QString::fromUtf8(c.says));
+        EXPECT_EQ(local.shown[0].title, "Orvalle");
+        EXPECT_EQ(TempMachine::readFile(path), before);
+        EXPECT_FALSE(QFile::exists(path + "-wal"));
+        sqlite3_close(other);
+    }
 }
 
 TEST_F(MainWindowTest, FileThatIsNotACatalogueIsNamedAndLeftAlone) {
@@ -74,7 +145,7 @@ TEST_F(MainWindowTest, FileThatIsNotACatalogueIsNamedAndLeftAlone) {
 }
 
 TEST_F(MainWindowTest, FirstStartAsksStoresAndMovesTheDrive) {
-    add("Games", "Jumpman", "D:\\Atari\\Games\\JUMPMAN.ATR");
+    const qint64 jumpman = add("Games", "Jumpman", "D:\\Atari\\Games\\JUMPMAN.ATR");
     {
         Catalogue db("D:\\Atari\\Atari.mdb");
         db.addCartridge("Basic", "D:\\Atari\\Resident\\BASIC.ROM");
@@ -98,15 +169,7 @@ TEST_F(MainWindowTest, FirstStartAsksStoresAndMovesTheDrive) {
     const auto carts = db.cartridges();
     ASSERT_EQ(carts.size(), 1);
     EXPECT_EQ(carts[0].cartPath.toString(), "E:\\Atari\\Resident\\BASIC.ROM");
-    const auto rows = db.programsOfTabWithCrc(0, QString());
-    (void)rows;
-    bool found = false;
-    db.forEachProgramOfCategory("Games", "", [&](const ListedProgram& p) {
-        EXPECT_EQ(p.fileName1, "E:\\Atari\\Games\\JUMPMAN.ATR");
-        found = true;
-        return true;
-    });
-    EXPECT_TRUE(found);
+    EXPECT_EQ(db.programByCode(jumpman)->fileName1.toString(), "E:\\Atari\\Games\\JUMPMAN.ATR");
 }
 
 TEST_F(MainWindowTest, FirstStartRefusesAnEmptyOrBlankAnswer) {
@@ -155,6 +218,25 @@ TEST_F(MainWindowTest, LaterStartShowsTabsTotalAndFirstCategory) {
     EXPECT_EQ(w.cmbResCart->count(), 1);
     EXPECT_EQ(w.cmbResCart->itemText(0), "No Cartridge");
     EXPECT_EQ(w.geometry().top(), 0);
+}
+
+// Categories and names compare without regard to case for every letter.
+TEST_F(MainWindowTest, CategoriesAndNamesIgnoreCaseForEveryLetter) {
+    configure();
+    const struct {
+        const char* category;
+        const char* name;
+    } rows[] = {{"Games", "zulu"},  {"games", "Éclair"},    {"GAMES", "Ärger"},     {"Games", "Apple"},
+                {"Gämes", "other"}, {"everything", "zulu"}, {"EVERYTHING", "Apple"}};
+    for (const auto& r : rows)
+        add(QString::fromUtf8(r.category), QString::fromUtf8(r.name), QString::fromUtf8(r.name) + ".atr");
+    frmMain w;
+    w.Form_Load();
+    EXPECT_EQ(lines(w), QStringList({"Apple", "Ärger", "Éclair", "zulu"}));
+    EXPECT_EQ(w.lblLabel[1]->text(), "Files: 4");
+    EXPECT_EQ(w.lblLabel[2]->text(), "Total: 2");
+    w.prgList_KeyPress(QChar(u'ä').unicode());
+    EXPECT_EQ(lines(w), QStringList({"Ärger"}));
 }
 
 TEST_F(MainWindowTest, ExtensionTestIsASubstringTest) {
