@@ -1,18 +1,19 @@
 #include "maintenance/AtariScanners.h"
 
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <utility>
+
 #include "maintenance/FolderWalk.h"
-#include "maintenance/cBinaryFileStream.h"
-#include "maintenance/cCRC32.h"
+#include "maintenance/ParallelCrcReader.h"
 #include "platform/RuntimeError.h"
 #include "store/Catalogue.h"
 #include "store/CatalogueExtensions.h"
 #include "support/FILES.h"
-
-#include <algorithm>
-#include <functional>
-#include <memory>
-#include <sqlite3.h>
-#include <utility>
 
 namespace AtariModules {
 namespace {
@@ -31,16 +32,14 @@ struct TypeEnding {
 // First match wins. Every ending is the whole of the name's last four
 // characters, ".st" of its last three.
 constexpr TypeEnding kTypeEndings[] = {
-    {".xex", 0}, {".bin", 0}, {".cas", 0}, {".bas", 0}, {".rom", 0}, {".lst", 0},
-    {".atr", 1}, {".dcm", 1}, {".xfd", 1}, {".xfz", 1}, {".atz", 1}, {".pro", 1},
-    {".msa", 3}, {".st", 3},  {".a26", 4}, {".a52", 5}, {".a78", 6}, {".jag", 7},
-    {".lnx", 8},
+    {".xex", 0}, {".bin", 0}, {".cas", 0}, {".bas", 0}, {".rom", 0}, {".lst", 0}, {".atr", 1},
+    {".dcm", 1}, {".xfd", 1}, {".xfz", 1}, {".atz", 1}, {".pro", 1}, {".msa", 3}, {".st", 3},
+    {".a26", 4}, {".a52", 5}, {".a78", 6}, {".jag", 7}, {".lnx", 8},
 };
 
 int typeCode(const QString& lowerName) {
     for (const TypeEnding& t : kTypeEndings)
-        if (lowerName.endsWith(QLatin1String(t.ending)))
-            return t.type;
+        if (lowerName.endsWith(QLatin1String(t.ending))) return t.type;
     return -1;
 }
 
@@ -63,17 +62,14 @@ public:
     explicit RowBatch(Catalogue& db) : db_(db), own_(sqlite3_get_autocommit(db.connection().handle()) != 0) {}
 
     void beforeAdd() {
-        if (own_ && !transaction_)
-            transaction_ = db_.transaction();
+        if (own_ && !transaction_) transaction_ = db_.transaction();
     }
     void added() {
-        if (transaction_ && ++pending_ >= kRowsPerCommit)
-            commit();
+        if (transaction_ && ++pending_ >= kRowsPerCommit) commit();
     }
     void commit() {
         pending_ = 0;
-        if (auto transaction = std::move(transaction_))
-            transaction->commit();
+        if (auto transaction = std::move(transaction_)) transaction->commit();
     }
     // The rows added before a failure stay; a failing commit must not hide
     // the error that ended the walk.
@@ -91,13 +87,78 @@ private:
     int pending_ = 0;
 };
 
+// The Programs rows of a walk, in the walk's order. Each file is queued for
+// its CRC as the walk finds it, and its row is written once the CRC is known;
+// the reading runs that far ahead of the rows on worker threads.
+class OrderedProgramRows {
+public:
+    OrderedProgramRows(Catalogue& rs, RowBatch& batch, qint16 iTabNumber, const QString& sCategory)
+        : rs_(rs), batch_(batch), tabNumber_(iTabNumber), category_(sCategory) {}
+
+    void add(const QString& sPath, const QString& hostFolder, const QString& name) {
+        files_.push_back({sPath, name});
+        crcs_.add(sPath + name, hostFolder + QLatin1Char('/') + name);
+        while (files_.size() > kFilesAhead) writeNext();
+    }
+    void writeAll() {
+        while (!files_.empty()) writeNext();
+    }
+    // The files a walk found before it failed are catalogued as if each row
+    // had been written at once; after a row that failed no other is written.
+    void writeAfterWalkFailure() {
+        if (!writeFailed_) writeAll();
+    }
+
+private:
+    // Enough files queued that the workers keep reading while the row of a
+    // large file waits for its CRC; a queued file costs only its name.
+    static constexpr std::size_t kFilesAhead = 256;
+
+    struct File {
+        QString sPath;
+        QString name;
+    };
+
+    void writeNext() {
+        try {
+            const qint32 crc = crcs_.takeNext();
+            const File file = std::move(files_.front());
+            files_.pop_front();
+            batch_.beforeAdd();
+            rs_.addProgram(ProgramRow(tabNumber_, category_, file.sPath, file.name, crc));
+            batch_.added();
+        } catch (...) {
+            writeFailed_ = true;
+            throw;
+        }
+    }
+
+    Catalogue& rs_;
+    RowBatch& batch_;
+    qint16 tabNumber_;
+    const QString& category_;
+    std::deque<File> files_;
+    ParallelCrcReader crcs_;
+    bool writeFailed_ = false;
+};
+
 // Walks the tree, committing the rows in batches; after a failure the rows
-// added so far are committed and the error goes on to the caller.
-void runInBatches(FolderWalk& walk, RowBatch& batch, const QString& sPath) {
+// added so far are committed and the error goes on to the caller. Rows still
+// waiting for their CRC when the walk fails are written first, as they would
+// have been before it.
+void runInBatches(FolderWalk& walk, RowBatch& batch, const QString& sPath,
+                  OrderedProgramRows* pending = nullptr) {
     try {
         walk.run(sPath);
+        if (pending) pending->writeAll();
         batch.commit();
     } catch (...) {
+        try {
+            if (pending) pending->writeAfterWalkFailure();
+        } catch (...) {
+            batch.commitAfterFailure();
+            throw;
+        }
         batch.commitAfterFailure();
         throw;
     }
@@ -105,8 +166,8 @@ void runInBatches(FolderWalk& walk, RowBatch& batch, const QString& sPath) {
 
 }  // namespace
 
-NewProgram ProgramRow(qint16 iTabNumber, const QString& sCategory, const QString& sPath, const QString& fileName,
-                      qint32 crc) {
+NewProgram ProgramRow(qint16 iTabNumber, const QString& sCategory, const QString& sPath,
+                      const QString& fileName, qint32 crc) {
     const QString lower = fileName.toLower();
     const qsizetype size = fileName.size();
     NewProgram row;  // FileName2..4 " ", Rating 0, MachineType 1, Basic the table's default
@@ -129,44 +190,35 @@ QString CartridgeName(const QString& fileName) {
 
 QString ScanPrograms(Catalogue& rs, qint16 iTabNumber, const QString& sCategory, const QString& sPath,
                      const QString& sSpec, const QString& sFilter, int /*iExtra*/) {
-    if (isLeftOut(sPath))
-        return {};
+    if (isLeftOut(sPath)) return {};
     RowBatch batch(rs);
-    // One reader and one calculator serve every file of the walk.
-    cBinaryFileStream stream;
-    cCRC32 crc32;
-    FolderWalk walk(sSpec, sFilter, [&](const QString& folder, const QString& hostFolder, const QString& name) {
-        const QString lower = name.toLower();
-        if (isDatabaseFile(lower) || !IsCatalogueExtension(GetFileExtension(name)))
-            return;
-        // A file that cannot be opened or read is still catalogued, with CRC 0.
-        qint32 crc = 0;
-        try {
-            stream.fileAtHost(folder + name, hostFolder + QLatin1Char('/') + name);
-            crc = crc32.GetFileCrc32(stream);
-        } catch (const RuntimeError&) {
-            crc = 0;
-        }
-        batch.beforeAdd();
-        rs.addProgram(ProgramRow(iTabNumber, sCategory, folder, name, crc));
-        batch.added();
-    }, isLeftOut);
-    runInBatches(walk, batch, sPath);
+    OrderedProgramRows rows(rs, batch, iTabNumber, sCategory);
+    FolderWalk walk(
+        sSpec, sFilter,
+        [&](const QString& folder, const QString& hostFolder, const QString& name) {
+            if (isDatabaseFile(name.toLower()) || !IsCatalogueExtension(GetFileExtension(name))) return;
+            rows.add(folder, hostFolder, name);
+        },
+        isLeftOut);
+    runInBatches(walk, batch, sPath, &rows);
     return {};
 }
 
-QString ScanCartridges(Catalogue& rs, qint16 /*iTabNumber*/, const QString& /*sCategory*/, const QString& sPath,
-                       const QString& sSpec, const QString& sFilter, int /*iExtra*/) {
-    if (isLeftOut(sPath))
-        return {};
+QString ScanCartridges(Catalogue& rs, qint16 /*iTabNumber*/, const QString& /*sCategory*/,
+                       const QString& sPath, const QString& sSpec, const QString& sFilter, int /*iExtra*/) {
+    if (isLeftOut(sPath)) return {};
     RowBatch batch(rs);
-    FolderWalk walk(sSpec, sFilter, [&](const QString& folder, const QString&, const QString& name) {
-        if (isDatabaseFile(name.toLower()) || !kCartridgeExtensions.contains(GetFileExtension(name).toLower()))
-            return;
-        batch.beforeAdd();
-        rs.addCartridge(CartridgeName(name), folder + name);
-        batch.added();
-    }, isLeftOut);
+    FolderWalk walk(
+        sSpec, sFilter,
+        [&](const QString& folder, const QString&, const QString& name) {
+            if (isDatabaseFile(name.toLower()) ||
+                !kCartridgeExtensions.contains(GetFileExtension(name).toLower()))
+                return;
+            batch.beforeAdd();
+            rs.addCartridge(CartridgeName(name), folder + name);
+            batch.added();
+        },
+        isLeftOut);
     runInBatches(walk, batch, sPath);
     return {};
 }

@@ -1,21 +1,22 @@
-#include "common/TempMachine.h"
-#include "maintenance/cBinaryFileStream.h"
-#include "platform/RuntimeError.h"
-
-#include <QFile>
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <QFile>
 #include <vector>
+
+#include "common/TempMachine.h"
+#include "maintenance/cBinaryFileStream.h"
+#include "platform/RuntimeError.h"
 
 namespace {
 
 QByteArray pattern(int size, int salt = 0) {
     QByteArray bytes(size, Qt::Uninitialized);
-    for (int i = 0; i < size; ++i)
-        bytes[i] = static_cast<char>((i * 7 + salt) & 0xFF);
+    for (int i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7 + salt) & 0xFF);
     return bytes;
 }
 
@@ -23,8 +24,7 @@ QByteArray pattern(int size, int salt = 0) {
 // a reader's (shared) lock right now?
 bool canLock(const QString& hostPath, int kind) {
     const int fd = ::open(QFile::encodeName(hostPath).constData(), O_RDONLY);
-    if (fd < 0)
-        return false;
+    if (fd < 0) return false;
     const bool ok = ::flock(fd, kind | LOCK_NB) == 0;
     ::close(fd);
     return ok;
@@ -128,6 +128,8 @@ TEST_F(BinaryFileStream, OpenErrorsCarryThePlatformNumbers) {
     const QString locked = write("locked.atr", "locked");
     const int holder = ::open(QFile::encodeName(locked).constData(), O_RDONLY);
     ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    // A named pipe with no writer: opening it must not wait for one.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(m.atariFolder() + "/pipe.atr").constData(), 0600), 0);
 
     struct Case {
         const char* path;
@@ -138,6 +140,7 @@ TEST_F(BinaryFileStream, OpenErrorsCarryThePlatformNumbers) {
         {"D:\\Atari\\NoSuchFolder\\x.atr", ErrorNumber::PathNotFound},
         {"Q:\\x.atr", ErrorNumber::PathNotFound},
         {"D:\\Atari\\Folder", ErrorNumber::PathFileAccessError},
+        {"D:\\Atari\\pipe.atr", ErrorNumber::PathFileAccessError},
         {"D:\\Atari\\locked.atr", ErrorNumber::PermissionDenied},
         {"D:\\Atari\\huge.atr", ErrorNumber::Overflow},
     };
