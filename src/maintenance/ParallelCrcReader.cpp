@@ -1,10 +1,21 @@
 #include "maintenance/ParallelCrcReader.h"
 
+#include <sched.h>
+
 #include <algorithm>
 
 #include "maintenance/cBinaryFileStream.h"
 #include "maintenance/cCRC32.h"
 #include "platform/RuntimeError.h"
+
+namespace {
+
+// An idle worker is woken once this many files wait, not for every file: the
+// walk finds small files faster than a wake-up costs, and a woken worker
+// takes every file waiting before it sleeps again.
+constexpr std::size_t kWakeAfter = 16;
+
+}  // namespace
 
 ParallelCrcReader::ParallelCrcReader(int workers) : workerCount_(std::max(1, workers)) {}
 
@@ -19,24 +30,36 @@ ParallelCrcReader::~ParallelCrcReader() {
 }
 
 int ParallelCrcReader::defaultWorkerCount() {
-    return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 2, 4);
+    // The cores this process may run on (a container or taskset may allow
+    // fewer than the machine has).
+    cpu_set_t allowed;
+    const int cores = ::sched_getaffinity(0, sizeof allowed, &allowed) == 0
+                          ? CPU_COUNT(&allowed)
+                          : static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp(cores, 2, 4);
 }
 
 void ParallelCrcReader::add(const QString& sFile, const QString& hostPath) {
     if (workers_.empty()) start();
+    bool wake;
     {
         std::lock_guard lock(mutex_);
         Job& job = jobs_.emplace_back();
         job.sFile = sFile;
         job.hostPath = hostPath;
         todo_.push_back(&job);
+        wake = idleWorkers_ > 0 && todo_.size() >= kWakeAfter;
     }
-    queued_.notify_one();
+    if (wake) queued_.notify_one();
 }
 
 std::int32_t ParallelCrcReader::takeNext() {
     std::unique_lock lock(mutex_);
-    finished_.wait(lock, [this] { return jobs_.front().done; });
+    if (!jobs_.front().done) {
+        // Files below the wake-up count are still waiting for a worker.
+        if (idleWorkers_ > 0 && !todo_.empty()) queued_.notify_all();
+        finished_.wait(lock, [this] { return jobs_.front().done; });
+    }
     const Job job = std::move(jobs_.front());
     jobs_.pop_front();
     lock.unlock();
@@ -55,7 +78,9 @@ void ParallelCrcReader::work() {
     cCRC32 crc32;
     std::unique_lock lock(mutex_);
     for (;;) {
+        ++idleWorkers_;
         queued_.wait(lock, [this] { return stopping_ || !todo_.empty(); });
+        --idleWorkers_;
         if (stopping_) return;
         Job* job = todo_.front();
         todo_.pop_front();

@@ -56,5 +56,6 @@ private:
     std::condition_variable finished_;
     std::deque<Job> jobs_;   // every file not yet taken, in order; elements never move
     std::deque<Job*> todo_;  // the ones no worker has started
+    int idleWorkers_ = 0;    // waiting for files
     bool stopping_ = false;
 };
