@@ -19,11 +19,14 @@ bool dialogue(Steps steps) {
     }
 }
 
-// Opens one of the emulator's file prompts and answers it with a path.
+// Opens one of the emulator's file prompts and answers it with a path. A
+// path that cannot be typed (a line break) is refused before the prompt opens.
 void answerPrompt(const QString& promptKeys, const QString& path) {
+    const QString pathKeys = KeyStringLiteral(path);
+    KeyString::parse(pathKeys);
     AppActivate(EmulatorWindowTitle);
     SendKeys(promptKeys);
-    SendKeys(KeyStringLiteral(path));
+    SendKeys(pathKeys);
     SendKeys(QStringLiteral("{ENTER}"));
 }
 

@@ -17,7 +17,8 @@ using PauseFunction = std::function<void(float seconds)>;
 // Each dialogue activates the emulator's window before it types. It ends at
 // the first step that fails (no such window, keys refused), silently, and
 // answers whether it got through every step. Paths are typed exactly as
-// written, whatever characters they hold.
+// written, whatever characters they hold; a path holding a line break is
+// never typed (the dialogue ends before its first key).
 
 // Disk into a drive: Alt+1, the disk's full path, Enter; 1 s; activate the
 // window again and confirm with Enter.
