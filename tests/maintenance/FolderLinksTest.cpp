@@ -14,6 +14,7 @@
 #include "maintenance/FileTools.h"
 #include "maintenance/FindNewFiles.h"
 #include "maintenance/FolderTree.h"
+#include "maintenance/RebuildTestRows.h"
 #include "maintenance/ZipExtractor.h"
 #include "maintenance/ZipTestArchive.h"
 #include "platform/Ui.h"
@@ -76,16 +77,6 @@ struct FolderLinksTest : ::testing::Test {
             out << QDir(hostFolder).relativeFilePath(path) + "=" + TempMachine::readFile(path);
         }
         out.sort();
-        return out;
-    }
-
-    static QStringList fileNamesOfTab(int tab) {
-        QStringList out;
-        Catalogue db;
-        sqlite::Statement st(db.connection(),
-                             "SELECT FileName1 FROM Programs WHERE TabNumber = ? ORDER BY FileName1");
-        st.bindAll(tab);
-        while (st.step()) out << st.value(0).toString();
         return out;
     }
 

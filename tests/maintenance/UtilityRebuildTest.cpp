@@ -60,16 +60,6 @@ struct UtilityRebuildTest : ::testing::Test {
         return out;
     }
 
-    static QStringList fileNamesOfTab(int tab) {
-        QStringList out;
-        Catalogue db;
-        sqlite::Statement st(db.connection(),
-                             "SELECT FileName1 FROM Programs WHERE TabNumber = ? ORDER BY FileName1");
-        st.bindAll(tab);
-        while (st.step()) out << st.value(0).toString();
-        return out;
-    }
-
     QStringList listed() const {
         QStringList out;
         for (int i = 0; i < main->prgList->listCount(); ++i) out << main->prgList->list(i);
