@@ -50,7 +50,7 @@ std::optional<Started> launch(qint32 programCode, const EmulatorRegistry::PanelS
     try {
         RefuseLineBreaks(LaunchBatch::BatchPath, lines);
     } catch (const RuntimeError& e) {
-        throw RuntimeError(e.number(), QStringLiteral("The entry \"%1\" was not started. %2")
+        throw RuntimeError(e.number(), QStringLiteral("The entry \"%1\" cannot be started. %2")
                                            .arg(LineBreaks::shown(started.name), e.description()));
     }
 

@@ -75,7 +75,8 @@ void Beep();
 void SendKeys(const QString& keys, bool wait = false);
 
 // The key string that types text exactly as written (every character the
-// notation reserves wrapped in braces).
+// notation reserves wrapped in braces). A line break cannot be typed as
+// written: SendKeys refuses the key string of a text that holds one.
 QString KeyStringLiteral(const QString& text);
 
 namespace KeyString {

@@ -14,9 +14,10 @@ void RefuseLineBreaks(const QString& batchPath, const QStringList& lines) {
     for (const QString& line : lines)
         if (LineBreaks::holds(line))
             throw RuntimeError(BadFileName,
-                               QStringLiteral("Nothing was written to %1 and nothing was started: the line "
-                                              "\"%2\" holds a line break, which no file or folder name can "
-                                              "hold and which would make it more than one command.")
+                               QStringLiteral("Nothing was written to %1 and nothing was started. This line "
+                                              "holds a line break (shown as \\n or \\r), which no file or "
+                                              "folder name can hold and which would make it more than one "
+                                              "command:\n%2")
                                    .arg(batchPath, LineBreaks::shown(line)));
 }
 

@@ -186,8 +186,9 @@ TEST_F(LaunchTest, ALineBreakInTheEntrysFileIsRefusedBeforeAnythingIsWritten) {
             EXPECT_EQ(e.number(), 52);
             EXPECT_TRUE(e.description().startsWith(
                 QStringLiteral(
-                    "The entry \"%1\" was not started. Nothing was written to C:\\AtariRun.bat and "
-                    "nothing was started: the line \"")
+                    "The entry \"%1\" cannot be started. Nothing was written to C:\\AtariRun.bat and "
+                    "nothing was started. This line holds a line break (shown as \\n or \\r), which no "
+                    "file or folder name can hold and which would make it more than one command:\n")
                     .arg(QString(c.name).replace("\n", "\\n"))))
                 << e.what();
         }
