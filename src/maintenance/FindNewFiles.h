@@ -47,9 +47,9 @@ QString CopyCommand(const QString& folder, const QString& name, const QString& d
 QString WithFinalBackslash(const QString& folder);
 
 // Why a search with these folder texts must not start, or the empty text:
-// a blank text, a double quote in it (it would end the quoted paths of the
-// command lines early) or a line break, a folder that does not exist, or one folder for
-// both.
+// a blank text, a double quote or a line break in it (either would break
+// the quoted paths of the command lines), a folder that does not exist, or
+// one folder for both.
 QString FindNewFilesRefusal(const QString& sourceDir, const QString& destDir);
 
 // Walks sPath and its subfolders (every subfolder that is not hidden; the
