@@ -1,11 +1,10 @@
 #include "support/basRegistry.h"
 
-#include "platform/RuntimeError.h"
-
 #include <QRegularExpression>
 #include <QtEndian>
-
 #include <cmath>
+
+#include "platform/RuntimeError.h"
 
 qint32 RegResult = 0;
 
@@ -33,8 +32,8 @@ bool isNumber(const QVariant& value) {
 
 qint32 toInt32(const QVariant& value) {
     bool ok = false;
-    const double number = value.typeId() == QMetaType::QString ? value.toString().trimmed().toDouble(&ok)
-                                                                : value.toDouble(&ok);
+    const double number =
+        value.typeId() == QMetaType::QString ? value.toString().trimmed().toDouble(&ok) : value.toDouble(&ok);
     const double rounded = std::nearbyint(number);  // half to even, as the platform rounds
     if (!ok || !(rounded >= -2147483648.0 && rounded <= 2147483647.0))
         throw RuntimeError(ErrorNumber::Overflow, QStringLiteral("Overflow"));
@@ -44,10 +43,8 @@ qint32 toInt32(const QVariant& value) {
 // Only spaces count: the platform's trim leaves tabs and line breaks.
 QString trimSpaces(const QString& text) {
     qsizetype first = 0, last = text.size();
-    while (first < last && text.at(first) == QLatin1Char(' '))
-        ++first;
-    while (last > first && text.at(last - 1) == QLatin1Char(' '))
-        --last;
+    while (first < last && text.at(first) == QLatin1Char(' ')) ++first;
+    while (last > first && text.at(last - 1) == QLatin1Char(' ')) --last;
     return text.mid(first, last - first);
 }
 
@@ -69,9 +66,11 @@ void SetRegValue(HKEY hKey, const QString& sKeyPath, const QString& sValueName, 
         qToUnaligned(number, data.data());  // host order, as the platform stores it
         size = 4;
     } else {
+        // The ANSI code page is UTF-8 here, so every letter survives; the size
+        // counts bytes, as it does in any code page.
         const QString text = vValue.isNull() ? QString() : trimSpaces(vValue.toString());
-        data = text.toLatin1() + '\0';
-        size = static_cast<quint32>(text.size() + 1);
+        data = text.toUtf8() + '\0';
+        size = static_cast<quint32>(data.size());
     }
 
     HKEY key = 0;
