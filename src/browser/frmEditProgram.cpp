@@ -1,7 +1,5 @@
 #include "browser/frmEditProgram.h"
 
-#include "platform/FitCaption.h"
-
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
@@ -13,6 +11,7 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include "platform/FitCaption.h"
 #include "platform/Ui.h"
 #include "store/Catalogue.h"
 
@@ -139,9 +138,11 @@ void frmEditProgram::Form_Activate() {
     }
     // No row (deleted while still listed): the boxes keep their texts.
     if (!row) return;
-    for (QLineEdit* box : txtField) {
+    for (int i = 0; i < FieldCount; ++i) {
+        QLineEdit* box = txtField[i];
         const QVariant value = row->field(box->property(TagProperty).toString());
         box->setText(value.isNull() ? QString() : value.toString());
+        loaded_[i] = {value, box->text()};
     }
 }
 
@@ -151,9 +152,13 @@ void frmEditProgram::cmdSave_Click() {
     ProgramRecord record;
     record.programCode = code;
     QStringList columns;
-    for (const QLineEdit* box : txtField) {
+    for (int i = 0; i < FieldCount; ++i) {
+        const QLineEdit* box = txtField[i];
         const QString tag = box->property(TagProperty).toString();
-        record.setField(tag, box->text());
+        // A box holds at most maxLength() characters: a field the user left
+        // as it was shown goes back whole, as it was read.
+        const bool untouched = loaded_[i] && box->text() == loaded_[i]->shown;
+        record.setField(tag, untouched ? loaded_[i]->value : QVariant(box->text()));
         columns << tag;
     }
     // One statement for the row: all five values are stored or none; a row
