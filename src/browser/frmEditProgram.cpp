@@ -47,12 +47,16 @@ frmEditProgram::frmEditProgram(QWidget* parent) : QDialog(parent) {
         lblLabel[i] = new QLabel(QString::fromLatin1(Captions[i]), this);
         lblLabel[i]->setObjectName(QStringLiteral("lblLabel%1").arg(i));
         lblLabel[i]->setGeometry(twipsRect(60, top + 60, 855, 195));
-        FitCaption(lblLabel[i]);
         txtField[i] = new QLineEdit(this);
         txtField[i]->setObjectName(QStringLiteral("txtField%1").arg(i));
         txtField[i]->setProperty(TagProperty, QString::fromLatin1(Tags[i]));
         txtField[i]->setGeometry(twipsRect(960, top, 5000, 285));
     }
+
+    // The captions share one column and one font, up to the boxes.
+    QList<FitCaption::Control> captions;
+    for (QLabel* label : lblLabel) captions << FitCaption::Control{label};
+    FitCaption::fitGroup({{{captions}, txtField[0]->x() - FitCaption::Spacing}});
 
     ProgramCode = new QLineEdit(QStringLiteral("0"), this);
     ProgramCode->setObjectName(QStringLiteral("ProgramCode"));
