@@ -1,5 +1,7 @@
 #include "browser/frmEditProgram.h"
 
+#include "platform/FitCaption.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
@@ -11,7 +13,6 @@
 #include <QPushButton>
 #include <QScreen>
 
-#include "platform/FitCaption.h"
 #include "platform/Ui.h"
 #include "store/Catalogue.h"
 

@@ -1,14 +1,14 @@
 #pragma once
 
+#include "launch/EmulatorRegistry.h"
+#include "launch/ListComboBox.h"
+#include "launch/ValueCheckBox.h"
+
 #include <QPixmap>
 #include <QRect>
 #include <QWidget>
 #include <array>
 #include <map>
-
-#include "launch/EmulatorRegistry.h"
-#include "launch/ListComboBox.h"
-#include "launch/ValueCheckBox.h"
 
 class QGroupBox;
 class QLabel;

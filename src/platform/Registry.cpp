@@ -1,7 +1,6 @@
 #include "platform/Registry.h"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include "platform/Settings.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,14 +9,15 @@
 #include <QList>
 #include <QMutex>
 #include <QSet>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <limits>
 #include <optional>
-
-#include "platform/Settings.h"
+#include <unistd.h>
 
 namespace {
 
@@ -57,30 +57,28 @@ State& state() {
 
 QString rootName(HKEY root) {
     switch (root) {
-        case HKEY_CLASSES_ROOT:
-            return QStringLiteral("HKEY_CLASSES_ROOT");
-        case HKEY_CURRENT_USER:
-            return QStringLiteral("HKEY_CURRENT_USER");
-        case HKEY_LOCAL_MACHINE:
-            return QStringLiteral("HKEY_LOCAL_MACHINE");
-        case HKEY_USERS:
-            return QStringLiteral("HKEY_USERS");
-        default:
-            return QString();
+        case HKEY_CLASSES_ROOT: return QStringLiteral("HKEY_CLASSES_ROOT");
+        case HKEY_CURRENT_USER: return QStringLiteral("HKEY_CURRENT_USER");
+        case HKEY_LOCAL_MACHINE: return QStringLiteral("HKEY_LOCAL_MACHINE");
+        case HKEY_USERS: return QStringLiteral("HKEY_USERS");
+        default: return QString();
     }
 }
 
 // The name of a value line: empty for "@=", nothing for a line that is no value.
 std::optional<QString> entryName(const QByteArray& entry) {
-    if (entry.startsWith("@=")) return QString();
-    if (!entry.startsWith('"')) return std::nullopt;
+    if (entry.startsWith("@="))
+        return QString();
+    if (!entry.startsWith('"'))
+        return std::nullopt;
     QByteArray name;
     for (qsizetype i = 1; i < entry.size(); ++i) {
         const char c = entry.at(i);
         if (c == '\\' && i + 1 < entry.size()) {
             name.append(entry.at(++i));
         } else if (c == '"') {
-            if (i + 1 < entry.size() && entry.at(i + 1) == '=') return QString::fromUtf8(name);
+            if (i + 1 < entry.size() && entry.at(i + 1) == '=')
+                return QString::fromUtf8(name);
             return std::nullopt;
         } else {
             name.append(c);
@@ -93,7 +91,8 @@ QByteArray escaped(const QByteArray& text) {
     QByteArray out;
     out.reserve(text.size() + 2);
     for (const char c : text) {
-        if (c == '\\' || c == '"') out.append('\\');
+        if (c == '\\' || c == '"')
+            out.append('\\');
         out.append(c);
     }
     return out;
@@ -102,7 +101,8 @@ QByteArray escaped(const QByteArray& text) {
 QByteArray hexBytes(const QByteArray& bytes) {
     QByteArray out;
     for (qsizetype i = 0; i < bytes.size(); ++i) {
-        if (i) out.append(',');
+        if (i)
+            out.append(',');
         out.append(QByteArray::number(static_cast<uchar>(bytes.at(i)), 16).rightJustified(2, '0'));
     }
     return out;
@@ -110,7 +110,8 @@ QByteArray hexBytes(const QByteArray& bytes) {
 
 void report(const QString& file, const QString& reason) {
     State& s = state();
-    if (s.reported.contains(file)) return;
+    if (s.reported.contains(file))
+        return;
     s.reported.insert(file);
     std::fprintf(stderr, "orvalle: registry file %s: %s; registry values are not saved\n",
                  qPrintable(QDir::toNativeSeparators(file)), qPrintable(reason));
@@ -119,12 +120,13 @@ void report(const QString& file, const QString& reason) {
 
 qint32 errnoCode(int error) {
     return (error == EACCES || error == EPERM || error == EROFS) ? ERROR_ACCESS_DENIED
-                                                                 : ERROR_REGISTRY_IO_FAILED;
+                                                                  : ERROR_REGISTRY_IO_FAILED;
 }
 
 qint32 load(const QString& file, RegFile* out) {
     QFile f(file);
-    if (!f.exists()) return ERROR_SUCCESS;
+    if (!f.exists())
+        return ERROR_SUCCESS;
     if (!f.open(QIODevice::ReadOnly)) {
         report(file, f.errorString());
         return f.error() == QFileDevice::PermissionsError ? ERROR_ACCESS_DENIED : ERROR_REGISTRY_IO_FAILED;
@@ -132,14 +134,16 @@ qint32 load(const QString& file, RegFile* out) {
     const QByteArray bytes = f.readAll();
     QList<QByteArray> lines = bytes.split('\n');
     for (QByteArray& line : lines)
-        if (line.endsWith('\r')) line.chop(1);
+        if (line.endsWith('\r'))
+            line.chop(1);
     bool seenHeader = false;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         QByteArray line = lines.at(i);
         // A value may go on over several lines, each but the last ending in "\".
         while (line.endsWith('\\') && !line.startsWith('[') && i + 1 < lines.size())
             line += Eol + lines.at(++i);
-        if (line.trimmed().isEmpty()) continue;
+        if (line.trimmed().isEmpty())
+            continue;
         if (!seenHeader) {
             if (line.trimmed() != Header) {
                 report(file, QStringLiteral("not a REGEDIT4 file, left as it is"));
@@ -162,11 +166,14 @@ qint32 load(const QString& file, RegFile* out) {
 
 QByteArray serialise(const RegFile& reg) {
     QByteArray out;
-    for (const QByteArray& line : reg.prologue) out += line + Eol;
-    if (reg.prologue.isEmpty()) out += Header + Eol;
+    for (const QByteArray& line : reg.prologue)
+        out += line + Eol;
+    if (reg.prologue.isEmpty())
+        out += Header + Eol;
     for (const Section& section : reg.sections) {
         out += Eol + section.header + Eol;
-        for (const QByteArray& entry : section.entries) out += entry + Eol;
+        for (const QByteArray& entry : section.entries)
+            out += entry + Eol;
     }
     return out + Eol;
 }
@@ -178,8 +185,9 @@ void removeLeftoverTemps(const QString& file) {
     const QString prefix = info.fileName() + QLatin1Char('.');
     const QString suffix = QStringLiteral(".tmp");
     const QDir folder = info.absoluteDir();
-    for (const QString& name :
-         folder.entryList({prefix + QLatin1Char('*') + suffix}, QDir::Files | QDir::Hidden)) {
+    const QStringList names =
+        folder.entryList({prefix + QLatin1Char('*') + suffix}, QDir::Files | QDir::Hidden);
+    for (const QString& name : names) {
         bool ok = false;
         const qint64 pid =
             QStringView(name).mid(prefix.size(), name.size() - prefix.size() - suffix.size()).toLongLong(&ok);
@@ -210,10 +218,14 @@ qint32 save(const QString& file, const RegFile& reg) {
             else if (n > 0)
                 done += n;
         }
-        if (!error && ::fsync(fd) != 0) error = errno;
-        if (::close(fd) != 0 && !error) error = errno;
-        if (!error && ::rename(temp.constData(), target.constData()) != 0) error = errno;
-        if (error) ::unlink(temp.constData());
+        if (!error && ::fsync(fd) != 0)
+            error = errno;
+        if (::close(fd) != 0 && !error)
+            error = errno;
+        if (!error && ::rename(temp.constData(), target.constData()) != 0)
+            error = errno;
+        if (error)
+            ::unlink(temp.constData());
     }
     if (error) {
         report(file, QString::fromLocal8Bit(std::strerror(error)));
@@ -230,7 +242,8 @@ qint32 save(const QString& file, const RegFile& reg) {
 }
 
 bool keyExists(const RegFile& reg, const QString& path) {
-    if (!path.contains(QLatin1Char('\\'))) return true;  // a root key
+    if (!path.contains(QLatin1Char('\\')))
+        return true;  // a root key
     const QString below = path + QLatin1Char('\\');
     for (const Section& section : reg.sections)
         if (section.path.compare(path, Qt::CaseInsensitive) == 0 ||
@@ -241,7 +254,8 @@ bool keyExists(const RegFile& reg, const QString& path) {
 
 Section& sectionOf(RegFile& reg, const QString& path) {
     for (Section& section : reg.sections)
-        if (section.path.compare(path, Qt::CaseInsensitive) == 0) return section;
+        if (section.path.compare(path, Qt::CaseInsensitive) == 0)
+            return section;
     reg.sections.append({path, '[' + path.toUtf8() + ']', {}});
     return reg.sections.last();
 }
@@ -252,7 +266,8 @@ namespace Registry {
 
 QString filePath(HKEY root) {
     const QString name = rootName(root);
-    if (name.isEmpty()) return QString();
+    if (name.isEmpty())
+        return QString();
     return Settings::folder() + QStringLiteral("/registry/") + name + QStringLiteral(".reg");
 }
 
@@ -273,14 +288,17 @@ qint32 RegCreateKeyA(HKEY hKey, const QString& lpSubKey, HKEY* phkResult) {
     } else {
         return ERROR_INVALID_HANDLE;
     }
-    if (!lpSubKey.isEmpty()) key.path += QLatin1Char('\\') + lpSubKey;
+    if (!lpSubKey.isEmpty())
+        key.path += QLatin1Char('\\') + lpSubKey;
 
     const QString file = Registry::filePath(key.root);
     RegFile reg;
-    if (const qint32 rc = load(file, &reg); rc != ERROR_SUCCESS) return rc;
+    if (const qint32 rc = load(file, &reg); rc != ERROR_SUCCESS)
+        return rc;
     if (!keyExists(reg, key.path)) {
         sectionOf(reg, key.path);
-        if (const qint32 rc = save(file, reg); rc != ERROR_SUCCESS) return rc;
+        if (const qint32 rc = save(file, reg); rc != ERROR_SUCCESS)
+            return rc;
     }
     const HKEY handle = s.next++;
     s.open.insert(handle, key);
@@ -292,7 +310,8 @@ qint32 RegSetValueExA(HKEY hKey, const QString& lpValueName, quint32 /*Reserved*
                       const QByteArray& lpData, quint32 cbData) {
     State& s = state();
     QMutexLocker lock(&s.mutex);
-    if (!s.open.contains(hKey)) return ERROR_INVALID_HANDLE;
+    if (!s.open.contains(hKey))
+        return ERROR_INVALID_HANDLE;
     // A line break would end the line and let the rest read as another value.
     if (lpValueName.contains(QLatin1Char('\n')) || lpValueName.contains(QLatin1Char('\r')) ||
         cbData > static_cast<quint32>(lpData.size()))
@@ -302,13 +321,15 @@ qint32 RegSetValueExA(HKEY hKey, const QString& lpValueName, quint32 /*Reserved*
     const QString storedName = QString::fromUtf8(name);
     QByteArray entry = name.isEmpty() ? QByteArray("@=") : '"' + escaped(name) + "\"=";
     if (dwType == REG_DWORD) {
-        if (cbData != 4) return ERROR_INVALID_PARAMETER;
+        if (cbData != 4)
+            return ERROR_INVALID_PARAMETER;
         quint32 value = 0;
         std::memcpy(&value, lpData.constData(), 4);
         entry += "dword:" + QByteArray::number(value, 16).rightJustified(8, '0');
     } else if (dwType == REG_SZ) {
         QByteArray text = lpData.left(cbData);
-        if (const qsizetype nul = text.indexOf('\0'); nul >= 0) text.truncate(nul);
+        if (const qsizetype nul = text.indexOf('\0'); nul >= 0)
+            text.truncate(nul);
         if (text.contains('\n') || text.contains('\r'))
             entry += "hex(1):" + hexBytes(text + '\0');  // the quoted form cannot hold a line break
         else
@@ -320,7 +341,8 @@ qint32 RegSetValueExA(HKEY hKey, const QString& lpValueName, quint32 /*Reserved*
     const OpenKey key = s.open.value(hKey);
     const QString file = Registry::filePath(key.root);
     RegFile reg;
-    if (const qint32 rc = load(file, &reg); rc != ERROR_SUCCESS) return rc;
+    if (const qint32 rc = load(file, &reg); rc != ERROR_SUCCESS)
+        return rc;
     Section& section = sectionOf(reg, key.path);
     bool replaced = false;
     for (QByteArray& line : section.entries) {
@@ -331,13 +353,15 @@ qint32 RegSetValueExA(HKEY hKey, const QString& lpValueName, quint32 /*Reserved*
             break;
         }
     }
-    if (!replaced) section.entries.append(entry);
+    if (!replaced)
+        section.entries.append(entry);
     return save(file, reg);
 }
 
 qint32 RegCloseKey(HKEY hKey) {
     State& s = state();
     QMutexLocker lock(&s.mutex);
-    if (!rootName(hKey).isEmpty()) return ERROR_SUCCESS;
+    if (!rootName(hKey).isEmpty())
+        return ERROR_SUCCESS;
     return s.open.remove(hKey) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
 }

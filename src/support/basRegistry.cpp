@@ -1,10 +1,11 @@
 #include "support/basRegistry.h"
 
+#include "platform/RuntimeError.h"
+
 #include <QRegularExpression>
 #include <QtEndian>
-#include <cmath>
 
-#include "platform/RuntimeError.h"
+#include <cmath>
 
 qint32 RegResult = 0;
 
@@ -32,8 +33,8 @@ bool isNumber(const QVariant& value) {
 
 qint32 toInt32(const QVariant& value) {
     bool ok = false;
-    const double number =
-        value.typeId() == QMetaType::QString ? value.toString().trimmed().toDouble(&ok) : value.toDouble(&ok);
+    const double number = value.typeId() == QMetaType::QString ? value.toString().trimmed().toDouble(&ok)
+                                                                : value.toDouble(&ok);
     const double rounded = std::nearbyint(number);  // half to even, as the platform rounds
     if (!ok || !(rounded >= -2147483648.0 && rounded <= 2147483647.0))
         throw RuntimeError(ErrorNumber::Overflow, QStringLiteral("Overflow"));
@@ -43,8 +44,10 @@ qint32 toInt32(const QVariant& value) {
 // Only spaces count: the platform's trim leaves tabs and line breaks.
 QString trimSpaces(const QString& text) {
     qsizetype first = 0, last = text.size();
-    while (first < last && text.at(first) == QLatin1Char(' ')) ++first;
-    while (last > first && text.at(last - 1) == QLatin1Char(' ')) --last;
+    while (first < last && text.at(first) == QLatin1Char(' '))
+        ++first;
+    while (last > first && text.at(last - 1) == QLatin1Char(' '))
+        --last;
     return text.mid(first, last - first);
 }
 

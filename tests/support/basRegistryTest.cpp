@@ -1,9 +1,9 @@
-#include <gtest/gtest.h>
-
 #include "common/TempMachine.h"
 #include "platform/RegistryReadBack.h"
 #include "platform/RuntimeError.h"
 #include "support/basRegistry.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 const QString Key = QStringLiteral("Software\\Atari800WinPLus");
