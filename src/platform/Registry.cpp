@@ -11,9 +11,11 @@
 #include <QSet>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <optional>
 #include <unistd.h>
 
@@ -76,7 +78,7 @@ std::optional<QString> entryName(const QByteArray& entry) {
             name.append(entry.at(++i));
         } else if (c == '"') {
             if (i + 1 < entry.size() && entry.at(i + 1) == '=')
-                return QString::fromLatin1(name);
+                return QString::fromUtf8(name);
             return std::nullopt;
         } else {
             name.append(c);
@@ -151,7 +153,7 @@ qint32 load(const QString& file, RegFile* out) {
             out->prologue.append(line);
         } else if (line.startsWith('[') && line.trimmed().endsWith(']')) {
             const QByteArray inner = line.trimmed().mid(1).chopped(1);
-            const QString path = inner.startsWith('-') ? QString() : QString::fromLatin1(inner);
+            const QString path = inner.startsWith('-') ? QString() : QString::fromUtf8(inner);
             out->sections.append({path, line, {}});
         } else if (out->sections.isEmpty()) {
             out->prologue.append(line);
@@ -176,11 +178,31 @@ QByteArray serialise(const RegFile& reg) {
     return out + Eol;
 }
 
+// A write that was killed leaves its temporary file behind. Such a file is
+// removed once its process has gone; a write still running elsewhere keeps its own.
+void removeLeftoverTemps(const QString& file) {
+    const QFileInfo info(file);
+    const QString prefix = info.fileName() + QLatin1Char('.');
+    const QString suffix = QStringLiteral(".tmp");
+    const QDir folder = info.absoluteDir();
+    const QStringList names =
+        folder.entryList({prefix + QLatin1Char('*') + suffix}, QDir::Files | QDir::Hidden);
+    for (const QString& name : names) {
+        bool ok = false;
+        const qint64 pid =
+            QStringView(name).mid(prefix.size(), name.size() - prefix.size() - suffix.size()).toLongLong(&ok);
+        if (!ok || pid <= 0 || pid > std::numeric_limits<pid_t>::max()) continue;
+        if (pid != ::getpid() && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM)) continue;
+        ::unlink(QFile::encodeName(folder.filePath(name)).constData());
+    }
+}
+
 // Temporary file in the same folder, synced, then renamed over the old file.
 qint32 save(const QString& file, const RegFile& reg) {
     const QByteArray bytes = serialise(reg);
     const QString folder = QFileInfo(file).absolutePath();
     QDir().mkpath(folder);
+    removeLeftoverTemps(file);
     const QByteArray target = QFile::encodeName(file);
     const QByteArray temp = target + '.' + QByteArray::number(::getpid()) + ".tmp";
     int error = 0;
@@ -234,7 +256,7 @@ Section& sectionOf(RegFile& reg, const QString& path) {
     for (Section& section : reg.sections)
         if (section.path.compare(path, Qt::CaseInsensitive) == 0)
             return section;
-    reg.sections.append({path, '[' + path.toLatin1() + ']', {}});
+    reg.sections.append({path, '[' + path.toUtf8() + ']', {}});
     return reg.sections.last();
 }
 
@@ -295,8 +317,8 @@ qint32 RegSetValueExA(HKEY hKey, const QString& lpValueName, quint32 /*Reserved*
         cbData > static_cast<quint32>(lpData.size()))
         return ERROR_INVALID_PARAMETER;
 
-    const QByteArray name = lpValueName.toLatin1();
-    const QString storedName = QString::fromLatin1(name);
+    const QByteArray name = lpValueName.toUtf8();
+    const QString storedName = QString::fromUtf8(name);
     QByteArray entry = name.isEmpty() ? QByteArray("@=") : '"' + escaped(name) + "\"=";
     if (dwType == REG_DWORD) {
         if (cbData != 4)

@@ -8,7 +8,10 @@
 // root key in the settings folder (registry/HKEY_CURRENT_USER.reg), so the
 // file can be imported where the emulator really runs. Every change is a
 // read-modify-write into a temporary file, synced and renamed over the old
-// one: a crash never leaves a half-written file. A file that cannot be read or
+// one: a crash never leaves a half-written file, and the temporary file of a
+// write that was killed is removed by the next write. Key paths, value names
+// and texts are UTF-8 in the file, as the ANSI functions take them here (a
+// REG_SZ value is the UTF-8 bytes of its text). A file that cannot be read or
 // written is reported once on stderr (until a write succeeds again) and the
 // call returns a non-zero code; the old file stays whole.
 
