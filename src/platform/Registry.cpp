@@ -66,9 +66,13 @@ QString rootName(HKEY root) {
 }
 
 // The name of a value line: empty for "@=", nothing for a line that is no value.
-std::optional<QString> entryName(const QByteArray& entry) {
-    if (entry.startsWith("@="))
+// dataAt, when given, receives where the data after "=" begins.
+std::optional<QString> entryName(const QByteArray& entry, qsizetype* dataAt = nullptr) {
+    if (entry.startsWith("@=")) {
+        if (dataAt)
+            *dataAt = 2;
         return QString();
+    }
     if (!entry.startsWith('"'))
         return std::nullopt;
     QByteArray name;
@@ -77,6 +81,8 @@ std::optional<QString> entryName(const QByteArray& entry) {
         if (c == '\\' && i + 1 < entry.size()) {
             name.append(entry.at(++i));
         } else if (c == '"') {
+            if (dataAt)
+                *dataAt = i + 2;
             if (i + 1 < entry.size() && entry.at(i + 1) == '=')
                 return QString::fromUtf8(name);
             return std::nullopt;
@@ -269,6 +275,67 @@ QString filePath(HKEY root) {
     if (name.isEmpty())
         return QString();
     return Settings::folder() + QStringLiteral("/registry/") + name + QStringLiteral(".reg");
+}
+
+namespace {
+
+// The data of a value line: dword:xxxxxxxx, "text" (with \\ and \" escaped)
+// or hex(1): bytes (a text holding a line break). Other types are left out.
+std::optional<Value> parseData(QByteArray data) {
+    Value value;
+    if (data.startsWith("dword:")) {
+        bool ok = false;
+        value.type = REG_DWORD;
+        value.dword = data.mid(6).trimmed().toUInt(&ok, 16);
+        return ok ? std::optional(value) : std::nullopt;
+    }
+    QByteArray bytes;
+    if (data.startsWith("hex(1):")) {
+        data = data.mid(7).replace("\\\r\n", "").replace(' ', "");
+        for (const QByteArray& hex : data.split(','))
+            bytes.append(char(hex.toUShort(nullptr, 16)));
+        if (const qsizetype nul = bytes.indexOf('\0'); nul >= 0)
+            bytes.truncate(nul);
+    } else if (data.size() >= 2 && data.startsWith('"') && data.endsWith('"')) {
+        for (qsizetype i = 1; i + 1 < data.size(); ++i) {
+            if (data.at(i) == '\\' && i + 2 < data.size())
+                ++i;
+            bytes.append(data.at(i));
+        }
+    } else {
+        return std::nullopt;
+    }
+    value.type = REG_SZ;
+    value.text = QString::fromUtf8(bytes);
+    return value;
+}
+
+}  // namespace
+
+QHash<QString, Value> readValues(HKEY root, const QString& keyPath) {
+    QHash<QString, Value> values;
+    const QString file = filePath(root);
+    // A file that cannot be read is not this reader's to report.
+    if (file.isEmpty() || !QFileInfo(file).isReadable())
+        return values;
+    QMutexLocker lock(&state().mutex);
+    RegFile reg;
+    if (load(file, &reg) != ERROR_SUCCESS)
+        return values;
+    const QString path = rootName(root) + QLatin1Char('\\') + keyPath;
+    for (const Section& section : reg.sections) {
+        if (section.path.compare(path, Qt::CaseInsensitive) != 0)
+            continue;
+        for (const QByteArray& entry : section.entries) {
+            qsizetype at = 0;
+            const std::optional<QString> name = entryName(entry, &at);
+            if (!name)
+                continue;
+            if (const std::optional<Value> value = parseData(entry.mid(at).trimmed()))
+                values.insert(name->toLower(), *value);
+        }
+    }
+    return values;
 }
 
 }  // namespace Registry

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QtGlobal>
 
@@ -50,5 +51,17 @@ namespace Registry {
 
 // Host path of the file that holds a root key; empty for an unknown root.
 QString filePath(HKEY root);
+
+// One stored value: a REG_DWORD number or a REG_SZ text.
+struct Value {
+    quint32 type = REG_SZ;
+    quint32 dword = 0;
+    QString text;  // the stored bytes read as UTF-8
+};
+
+// The REG_SZ and REG_DWORD values of a key (below a root, "Software\X") as
+// the file holds them, by their names in lower case. Empty when the file or
+// the key is missing or cannot be read; nothing is written.
+QHash<QString, Value> readValues(HKEY root, const QString& keyPath);
 
 }  // namespace Registry
