@@ -1,17 +1,16 @@
 #include "maintenance/cBinaryFileStream.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/Drives.h"
+#include "platform/RuntimeError.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
+#include <fcntl.h>
 #include <limits>
-
-#include "platform/Drives.h"
-#include "platform/RuntimeError.h"
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -23,37 +22,22 @@ constexpr int kInputPastEndOfFile = 62;
 [[noreturn]] void raise(int number) {
     const char* description = "Path/File access error";
     switch (number) {
-        case ErrorNumber::InvalidProcedureCall:
-            description = "Invalid procedure call or argument";
-            break;
-        case ErrorNumber::Overflow:
-            description = "Overflow";
-            break;
-        case kBadFileNameOrNumber:
-            description = "Bad file name or number";
-            break;
-        case ErrorNumber::FileNotFound:
-            description = "File not found";
-            break;
-        case kDeviceIoError:
-            description = "Device I/O error";
-            break;
-        case kInputPastEndOfFile:
-            description = "Input past end of file";
-            break;
-        case ErrorNumber::PermissionDenied:
-            description = "Permission denied";
-            break;
-        case ErrorNumber::PathNotFound:
-            description = "Path not found";
-            break;
+        case ErrorNumber::InvalidProcedureCall: description = "Invalid procedure call or argument"; break;
+        case ErrorNumber::Overflow: description = "Overflow"; break;
+        case kBadFileNameOrNumber: description = "Bad file name or number"; break;
+        case ErrorNumber::FileNotFound: description = "File not found"; break;
+        case kDeviceIoError: description = "Device I/O error"; break;
+        case kInputPastEndOfFile: description = "Input past end of file"; break;
+        case ErrorNumber::PermissionDenied: description = "Permission denied"; break;
+        case ErrorNumber::PathNotFound: description = "Path not found"; break;
     }
     throw RuntimeError(number, QString::fromLatin1(description));
 }
 
 [[noreturn]] void raiseOpenError(int error, const QString& hostPath) {
     if (error == ENOENT || error == ENOTDIR) {
-        if (QFileInfo(QFileInfo(hostPath).absolutePath()).isDir()) raise(ErrorNumber::FileNotFound);
+        if (QFileInfo(QFileInfo(hostPath).absolutePath()).isDir())
+            raise(ErrorNumber::FileNotFound);
         raise(ErrorNumber::PathNotFound);
     }
     raise(ErrorNumber::PathFileAccessError);
@@ -73,10 +57,12 @@ void cBinaryFileStream::fileAtHost(const QString& sFile, const QString& hostPath
     Dispose();
     FilePath = sFile;
 
-    if (hostPath.isEmpty()) raise(ErrorNumber::PathNotFound);
+    if (hostPath.isEmpty())
+        raise(ErrorNumber::PathNotFound);
     // Not blocking: opening a named pipe would otherwise wait for a writer forever.
     const int fd = ::open(QFile::encodeName(hostPath).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) raiseOpenError(errno, hostPath);
+    if (fd < 0)
+        raiseOpenError(errno, hostPath);
 
     // Others may read while we read; a writer holding the exclusive lock keeps us out.
     struct stat info;
@@ -99,10 +85,13 @@ void cBinaryFileStream::fileAtHost(const QString& sFile, const QString& hostPath
 std::int32_t cBinaryFileStream::Length() const { return FileLength; }
 
 std::int32_t cBinaryFileStream::Read(QByteArray& buffer, std::int32_t readSize, bool pInitial) {
-    if (readSize < 0) raise(ErrorNumber::InvalidProcedureCall);
-    if (pInitial) Position = 0;
+    if (readSize < 0)
+        raise(ErrorNumber::InvalidProcedureCall);
+    if (pInitial)
+        Position = 0;
     const std::int64_t end = std::int64_t{Position} + readSize;
-    if (end > std::numeric_limits<std::int32_t>::max()) raise(ErrorNumber::Overflow);
+    if (end > std::numeric_limits<std::int32_t>::max())
+        raise(ErrorNumber::Overflow);
 
     std::int32_t count;
     if (end < FileLength) {
@@ -116,14 +105,18 @@ std::int32_t cBinaryFileStream::Read(QByteArray& buffer, std::int32_t readSize, 
         }
     }
 
-    if (FileNumber < 0) raise(kBadFileNameOrNumber);
-    if (buffer.size() < count) buffer.resize(count);
+    if (FileNumber < 0)
+        raise(kBadFileNameOrNumber);
+    if (buffer.size() < count)
+        buffer.resize(count);
     char* target = buffer.data();
     std::int32_t done = 0;
     while (done < count) {
         const ssize_t got = ::read(FileNumber, target + done, static_cast<std::size_t>(count - done));
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) raise(kDeviceIoError);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            raise(kDeviceIoError);
         if (got == 0)  // the file was cut short after it was opened
             raise(kInputPastEndOfFile);
         done += static_cast<std::int32_t>(got);

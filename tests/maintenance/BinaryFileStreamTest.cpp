@@ -16,7 +16,8 @@ namespace {
 
 QByteArray pattern(int size, int salt = 0) {
     QByteArray bytes(size, Qt::Uninitialized);
-    for (int i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7 + salt) & 0xFF);
+    for (int i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>((i * 7 + salt) & 0xFF);
     return bytes;
 }
 
@@ -24,7 +25,8 @@ QByteArray pattern(int size, int salt = 0) {
 // a reader's (shared) lock right now?
 bool canLock(const QString& hostPath, int kind) {
     const int fd = ::open(QFile::encodeName(hostPath).constData(), O_RDONLY);
-    if (fd < 0) return false;
+    if (fd < 0)
+        return false;
     const bool ok = ::flock(fd, kind | LOCK_NB) == 0;
     ::close(fd);
     return ok;

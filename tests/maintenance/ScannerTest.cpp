@@ -100,9 +100,8 @@ protected:
     // Read through a connection of its own: only committed rows are seen.
     QList<Row> programs(int tab = 3) {
         Catalogue db(kDatabase);
-        sqlite::Statement st(
-            db.connection(),
-            "SELECT FileName1, Name, Type, CRC FROM Programs WHERE TabNumber = ? ORDER BY ProgramCode");
+        sqlite::Statement st(db.connection(),
+                             "SELECT FileName1, Name, Type, CRC FROM Programs WHERE TabNumber = ? ORDER BY ProgramCode");
         st.bindAll(tab);
         QList<Row> rows;
         while (st.step())
@@ -112,7 +111,8 @@ protected:
     }
     QStringList fileNames(int tab = 3) {
         QStringList names;
-        for (const Row& r : programs(tab)) names << r.fileName1;
+        for (const Row& r : programs(tab))
+            names << r.fileName1;
         return names;
     }
 
@@ -129,36 +129,21 @@ TEST(ProgramRowRule, TypeNameAndBasicFromTheFileName) {
         bool basic;
     };
     const Case cases[] = {
-        {"GAME.ATR", 1, "GAME", false},
-        {"x.xex", 0, "x", false},
-        {"c.Bin", 0, "c", false},
-        {"t.cas", 0, "t", false},
-        {"l.lst", 0, "l", false},
-        {"r.ROM", 0, "r", false},
-        {"d.dcm", 1, "d", false},
-        {"f.xfd", 1, "f", false},
-        {"z.xfz", 1, "z", false},
-        {"a.atz", 1, "a", false},
-        {"p.pro", 1, "p", false},
-        {"Demo.MSA", 3, "Demo", false},
-        {"Turbo.st", 3, "Turbo.st", false},
-        {"SIDE.ST", 3, "SIDE.ST", false},
-        {"v.a26", 4, "v", false},
-        {"v.A52", 5, "v", false},
-        {"v.a78", 6, "v", false},
-        {"v.jag", 7, "v", false},
-        {"v.lnx", 8, "v", false},
-        {"notes.txt", -1, "notes", false},
-        {"w.a", -1, "w.a", false},
-        {"lnx", -1, "lnx", false},
-        {"abc", -1, "abc", false},
-        {".st", 3, ".st", false},
-        {"Basic Tutor.atr", 1, "Basic Tutor", true},
-        {"my bas.atr", 1, "my bas", true},
-        {"turbo-BAS.xex", 0, "turbo-BAS", true},
-        {"MS BASIC.rom", 0, "MS BASIC", true},
-        {"Bastion.atr", 1, "Bastion", false},
-        {"bas.bas", 0, "bas", false},
+        {"GAME.ATR", 1, "GAME", false},       {"x.xex", 0, "x", false},
+        {"c.Bin", 0, "c", false},             {"t.cas", 0, "t", false},
+        {"l.lst", 0, "l", false},             {"r.ROM", 0, "r", false},
+        {"d.dcm", 1, "d", false},             {"f.xfd", 1, "f", false},
+        {"z.xfz", 1, "z", false},             {"a.atz", 1, "a", false},
+        {"p.pro", 1, "p", false},             {"Demo.MSA", 3, "Demo", false},
+        {"Turbo.st", 3, "Turbo.st", false},   {"SIDE.ST", 3, "SIDE.ST", false},
+        {"v.a26", 4, "v", false},             {"v.A52", 5, "v", false},
+        {"v.a78", 6, "v", false},             {"v.jag", 7, "v", false},
+        {"v.lnx", 8, "v", false},             {"notes.txt", -1, "notes", false},
+        {"w.a", -1, "w.a", false},            {"lnx", -1, "lnx", false},
+        {"abc", -1, "abc", false},            {".st", 3, ".st", false},
+        {"Basic Tutor.atr", 1, "Basic Tutor", true}, {"my bas.atr", 1, "my bas", true},
+        {"turbo-BAS.xex", 0, "turbo-BAS", true},     {"MS BASIC.rom", 0, "MS BASIC", true},
+        {"Bastion.atr", 1, "Bastion", false},        {"bas.bas", 0, "bas", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -224,13 +209,13 @@ TEST_F(Scanner, WalksFilesFirstThenFoldersAndLeavesOutWhatItShould) {
 
     // The fixed starting values and the table's defaults.
     Catalogue db(kDatabase);
-    sqlite::Statement st(
-        db.connection(),
-        "SELECT Category, FileName2, FileName3, FileName4, Rating, MachineType, Basic, Video, "
-        "Memory, Artifact, Stretch, Description FROM Programs WHERE TabNumber = 3 LIMIT 1");
+    sqlite::Statement st(db.connection(),
+                         "SELECT Category, FileName2, FileName3, FileName4, Rating, MachineType, Basic, Video, "
+                         "Memory, Artifact, Stretch, Description FROM Programs WHERE TabNumber = 3 LIMIT 1");
     ASSERT_TRUE(st.step());
     EXPECT_EQ(st.value(0).toString(), "Games");
-    for (int i : {1, 2, 3}) EXPECT_EQ(st.value(i).toString(), " ");
+    for (int i : {1, 2, 3})
+        EXPECT_EQ(st.value(i).toString(), " ");
     EXPECT_EQ(st.value(4).toInt(), 0);
     EXPECT_EQ(st.value(5).toInt(), 1);
     EXPECT_EQ(st.value(6).toInt(), 0);
@@ -288,7 +273,8 @@ TEST_F(Scanner, AMissingFolderRaisesWithItsName) {
 
 TEST_F(Scanner, RowsAddedBeforeAFailureStay) {
     // More rows than one commit holds, then one the database refuses.
-    for (int i = 0; i < 600; ++i) write(QString("f%1.atr").arg(i, 3, 10, QChar('0')));
+    for (int i = 0; i < 600; ++i)
+        write(QString("f%1.atr").arg(i, 3, 10, QChar('0')));
     write("zz.atr");
     write("Sub/later.atr");
     {
@@ -326,7 +312,8 @@ TEST_F(Scanner, CartridgesFromRomAndBinFilesWithCommasKept) {
     Catalogue db(kDatabase);
     ScanCartridges(db, 24, "Carts", "D:\\Atari\\Scan\\", "*.*", "", 0);
     QStringList rows;
-    for (const CartridgeRecord& c : db.cartridges()) rows << c.cartName + "|" + c.cartPath.toString();
+    for (const CartridgeRecord& c : db.cartridges())
+        rows << c.cartName + "|" + c.cartPath.toString();
     EXPECT_THAT(rows, ElementsAre("in|D:\\Atari\\Scan\\in", "Star Raiders|D:\\Atari\\Scan\\Star Raiders.rom",
                                   "Y|D:\\Atari\\Scan\\Y.BIN", "c,d|D:\\Atari\\Scan\\Hacks, Fixes\\c,d.rom"));
 }
