@@ -14,6 +14,6 @@ int main(int argc, char** argv) {
         return ::fdatasync(fd) == 0 && ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED) == 0;
     });
     if (files < 0) return 1;
-    std::fprintf(stderr, "%ld files dropped from the page cache\n", files);
+    std::printf("%ld files dropped from the page cache\n", files);
     return 0;
 }

@@ -19,7 +19,7 @@
 #   both    warm rounds, then cold rounds (the default)
 #
 # Goals, for scan and rebuild: at most 0.25 of rhash's time warm, at most 1.2
-# times the floor cold.
+# times the floor cold. The exit status is 1 when one is missed.
 #
 # Usage: bench/vs_rhash.sh crc|scan|rebuild[,...] [warm|cold|both] [BUILD_DIR [FILES [RUNS]]]
 #   defaults: both, build/, 6000 files (about 840 MB), 5 runs
@@ -97,7 +97,7 @@ done
 run_ms() {
     local temperature=$1 start
     shift
-    [ "$temperature" = warm ] || "$bin/drop_cache" collection 2>/dev/null
+    [ "$temperature" = warm ] || "$bin/drop_cache" collection >/dev/null
     start=$(date +%s%N)
     "$@" >/dev/null 2>&1
     echo $((($(date +%s%N) - start) / 1000000))
