@@ -13,8 +13,26 @@
 #   defaults: build/, 6000 files (about 840 MB), best of 3 runs
 set -euo pipefail
 
+usage() {
+    cat <<'EOF'
+usage: vs_rhash.sh crc|scan|rebuild [BUILD_DIR [FILES [RUNS]]]
+
+Times crc_tree, scan_tree or rebuild_tree against rhash --crc32 -r on a
+generated collection (FILES files, 6000 unless given; about 140 KB each)
+after checking that both give every file the same CRC; best of RUNS runs
+(3 unless given). BUILD_DIR is build/ of the checkout unless given.
+EOF
+}
+for arg in "$@"; do
+    case "$arg" in
+        -h|--help) usage; exit 0 ;;
+        -*) echo "unknown option: $arg" >&2; usage >&2; exit 2 ;;
+    esac
+done
+if [ $# -lt 1 ] || [ $# -gt 4 ]; then usage >&2; exit 2; fi
+
 here=$(cd "$(dirname "$0")" && pwd)
-what=${1:?usage: vs_rhash.sh crc|scan|rebuild [BUILD_DIR [FILES [RUNS]]]}
+what=$1
 build=$(cd "${2:-$here/../build}" && pwd)
 files=${3:-6000}
 runs=${4:-3}
@@ -23,7 +41,7 @@ case "$what" in
     crc) tool=crc_tree; list_args=() ;;
     scan) tool=scan_tree; list_args=(--list); goal=0.5 ;;
     rebuild) tool=rebuild_tree; list_args=(--list) ;;
-    *) echo "unknown benchmark: $what" >&2; exit 2 ;;
+    *) echo "unknown benchmark: $what" >&2; usage >&2; exit 2 ;;
 esac
 
 if ! command -v rhash >/dev/null; then
