@@ -32,7 +32,8 @@ QString iniText(const QString& root) {
     text += QStringLiteral("\n; The emulator that opens catalogued files (Debian package atari800).\n");
     text += prefix + QStringLiteral("[Programs]\n") + prefix + QStringLiteral("Atari800.exe=atari800\n");
     text += prefix + QStringLiteral("[Associations]\n");
-    for (const char* ext : {".atr", ".xex", ".xfd", ".dcm", ".cas", ".bin", ".rom", ".a52", ".atz", ".xfz", ".pro"})
+    for (const char* ext :
+         {".atr", ".xex", ".xfd", ".dcm", ".cas", ".bin", ".rom", ".a52", ".atz", ".xfz", ".pro"})
         text += prefix + QString::fromLatin1(ext) + QStringLiteral("=atari800 %1\n");
     return text;
 }
