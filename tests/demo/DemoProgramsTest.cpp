@@ -160,7 +160,9 @@ TEST(DemoPrograms, TheTapeBootsTheSameProgramInCheckedRecords) {
         const QByteArray data = cas.mid(at + 8, length);
         ASSERT_EQ(data.size(), length) << "a chunk runs past the end";
         chunks.append(QString::fromLatin1(type));
-        if (type == "baud") EXPECT_EQ(aux, 600);
+        if (type == "baud") {
+            EXPECT_EQ(aux, 600);
+        }
         if (type == "data") {
             ASSERT_EQ(length, 132);
             EXPECT_EQ(data.left(2), QByteArray("\x55\x55"));

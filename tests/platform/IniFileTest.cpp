@@ -26,7 +26,9 @@ TEST(IniFile, CommentsStandOnTheirOwnLinesOrFollowABlank) {
     for (const Case& c : cases) {
         const IniFile ini = IniFile::fromText(c.text);
         EXPECT_EQ(ini.contains("S", "k"), c.value != nullptr) << c.text;
-        if (c.value) EXPECT_EQ(ini.value("S", "k"), c.value) << c.text;
+        if (c.value) {
+            EXPECT_EQ(ini.value("S", "k"), c.value) << c.text;
+        }
     }
 }
 
@@ -61,7 +63,9 @@ TEST(IniFile, TheReadmeExamplesWorkAsTheyStand) {
                 const QStringList argv = ShellCommand::splitArguments(value);
                 EXPECT_FALSE(argv.isEmpty());
                 EXPECT_TRUE(argv.filter(QRegularExpression("^[;#]")).isEmpty());
-                if (QString(section) == "Associations") EXPECT_EQ(argv.count("%1"), 1);
+                if (QString(section) == "Associations") {
+                    EXPECT_EQ(argv.count("%1"), 1);
+                }
                 if (key == ".atr") {
                     EXPECT_EQ(argv, QStringList({"atari800", "%1"}));
                     atrSeen = true;
