@@ -2,17 +2,16 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
-#include <QThread>
 #include <QUuid>
 
 #include "cmd/BatchInterpreter.h"
 #include "common/TempMachine.h"
+#include "common/WaitUntil.h"
 #include "platform/Shell.h"
 #include "platform/ShellTestFakes.h"
 
@@ -32,13 +31,6 @@ int processesMarked(const QByteArray& marker) {
         if (environ.open(QIODevice::ReadOnly) && environ.readAll().split('\0').contains(marker)) ++count;
     }
     return count;
-}
-
-bool waitFor(const std::function<bool()>& done, int timeoutMs = 20000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < timeoutMs) QThread::msleep(20);
-    return done();
 }
 
 // A machine with fake programs: Atari800.exe and arcx through [Programs],
@@ -196,7 +188,8 @@ TEST_F(BatchRun, ABatchFileNamingItselfEnds) {
         process.setProcessEnvironment(environment);
         process.start(ORVALLE_CMD_EXE, {"C:\\self.bat"});
         ASSERT_TRUE(process.waitForFinished(10000));
-        ASSERT_TRUE(waitFor([&] { return processesMarked(marker) == 0; })) << "interpreters left running";
+        ASSERT_TRUE(waitUntil([&] { return processesMarked(marker) == 0; }, 20000))
+            << "interpreters left running";
 
         const QStringList lines = log().split('\n', Qt::SkipEmptyParts);
         EXPECT_EQ(lines.filter(QRegularExpression("\\[(\\d+)\\] C:\\\\self\\.bat: begin")).size(), c.files);

@@ -231,15 +231,18 @@ QByteArray colours2600() {
     a.op(A::LDA_IMM, 0);
     a.op(A::STA_ZP, VSYNC);
     a.op(A::INC_ZP, frame);
-    a.op(A::LDX_IMM, 37);
-    a.label("top");
-    a.op(A::STA_ZP, WSYNC);
-    a.op(A::DEX);
-    a.branch(A::BNE, "top");
+    const auto waitLines = [&](std::uint8_t count, const QString& loop) {
+        a.op(A::LDX_IMM, count);
+        a.label(loop);
+        a.op(A::STA_ZP, WSYNC);
+        a.op(A::DEX);
+        a.branch(A::BNE, loop);
+    };
+    waitLines(37, "top");
     a.op(A::LDA_IMM, 0);
     a.op(A::STA_ZP, VBLANK);
-    // Each line's colour is its number plus the frame count: bands of every
-    // hue and brightness, one line further down each frame.
+    // Each line's colour is its number plus the frame count: twelve hues in
+    // eight brightnesses, one line further down each frame.
     a.op(A::LDX_IMM, 192);
     a.label("line");
     a.op(A::TXA);
@@ -251,11 +254,7 @@ QByteArray colours2600() {
     a.branch(A::BNE, "line");
     a.op(A::LDA_IMM, 2);
     a.op(A::STA_ZP, VBLANK);
-    a.op(A::LDX_IMM, 30);
-    a.label("bottom");
-    a.op(A::STA_ZP, WSYNC);
-    a.op(A::DEX);
-    a.branch(A::BNE, "bottom");
+    waitLines(30, "bottom");
     a.opAbsolute(A::JMP, "frame");
 
     QByteArray rom(4096, '\0');
