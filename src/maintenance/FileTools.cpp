@@ -9,12 +9,13 @@
 #include "maintenance/FolderBranch.h"
 #include "maintenance/ZipExtractor.h"
 #include "platform/FileSystem.h"
-#include "platform/FileSystemStreams.h"
+#include "platform/LineBreaks.h"
 #include "platform/RuntimeError.h"
 #include "platform/Settings.h"
 #include "platform/Shell.h"
 #include "platform/Ui.h"
 #include "store/SharedState.h"
+#include "support/BatchFile.h"
 #include "support/BatchRunners.h"
 #include "support/StringFuncs.h"
 
@@ -36,12 +37,6 @@ QString argument(const QString& name) {
 void requireWalkable(const QString& sPath) {
     const QString problem = FolderTextProblem(sPath);
     if (!problem.isEmpty()) throw RuntimeError(BadFileName, problem);
-}
-
-void writeBatch(const QString& path, const QStringList& lines) {
-    FileSystem::TextFileWriter file(path);
-    for (const QString& line : lines) file.printLine(line);
-    file.close();
 }
 
 // Why the ARC extractor that a batch line names would not start, as the
@@ -101,7 +96,8 @@ private:
         QStringList subfolders;
         for (const FileSystem::Entry& entry :
              listed(sPath, hostFolder, QStringLiteral("*"), FileSystem::Directory))
-            if (entry.isFolder() && !entry.name.startsWith(QLatin1Char('.'))) subfolders.append(entry.name);
+            if (entry.isWalkableFolder() && !entry.name.startsWith(QLatin1Char('.')))
+                subfolders.append(entry.name);
         for (const QString& name : subfolders) {
             const QString host = QDir::cleanPath(hostFolder + QLatin1Char('/') + name);
             const int depth = nesting + (made_.contains(host) ? 1 : 0);
@@ -131,6 +127,10 @@ QString FolderTextProblem(const QString& sPath) {
         return QStringLiteral(
                    "The folder %1 holds a double quote, which no folder name can hold. Please correct it.")
             .arg(sPath);
+    if (LineBreaks::holds(sPath))
+        return QStringLiteral(
+                   "The folder %1 holds a line break, which no folder name can hold. Please correct it.")
+            .arg(LineBreaks::shown(sPath));
     // The batch lines take the drive and the first "\" off by position.
     if (sPath.size() < 3 || !sPath.at(0).isLetter() || sPath.at(1) != QLatin1Char(':') ||
         sPath.at(2) != QLatin1Char('\\'))
@@ -197,7 +197,7 @@ QStringList UnArcFolder(const QString& sPath, const QString& sPattern) {
         }
         const QString hostTarget = FileSystem::hostPath(folder + name.chopped(4));
         const int before = entryCount(hostTarget);
-        writeBatch(RunFileBatch, UnArcBatchLines(folder, name));
+        WriteBatchFile(RunFileBatch, UnArcBatchLines(folder, name));
         Shell(QStringLiteral("c:\\runfile.bat"), WindowStyle::MinimizedFocus);
         Pause(2);
         // An archive whose extraction has not begun (or failed) is the only
@@ -248,7 +248,7 @@ QStringList UnpackArchives(const QString& sPath, const QString& sPattern, ZipExt
                 !missing.isEmpty()) {
                 self.leftAlone(folder + name, missing);
             } else {
-                writeBatch(RunMeBatch, UnpackBatchLines(folder, name, AtariFolder));
+                WriteBatchFile(RunMeBatch, UnpackBatchLines(folder, name, AtariFolder));
                 Shell(QStringLiteral("C:\\runme.bat"), WindowStyle::MinimizedFocus);
                 Ui::doEvents();
             }

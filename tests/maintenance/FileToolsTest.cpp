@@ -139,6 +139,21 @@ TEST_F(FileToolsTest, UnpackArchivesUnpacksZipsInPlaceAndHandsArcArchivesToTheEx
     EXPECT_EQ(arcxRuns(1), QStringList({QFileInfo(fresh).canonicalFilePath() + " [-r] [music.arc]"}));
 }
 
+// An archive past its bounds is named with the reason; it stays, and so does
+// nothing of what it held.
+TEST_F(FileToolsTest, AnArchivePastItsBoundsIsKeptAndNamed) {
+    const QByteArray mib(1 << 20, '\0');
+    ZipTest::write(fresh + "/bomb.zip", {ZipTest::file("a.bin", mib), ZipTest::file("b.bin", mib)});
+    ZipExtractor zip;
+    zip.limits.totalBytes = 1 << 20;
+    EXPECT_EQ(
+        UnpackArchives("D:\\Atari\\__NEW\\", "*.zip", zip),
+        QStringList(
+            {"D:\\Atari\\__NEW\\bomb.zip: kept: unpacking stopped: its entries come to more than 1 "
+             "MiB, over 200 times the size of the archive; what was unpacked from it has been removed"}));
+    EXPECT_EQ(treeOf(fresh), QStringList({"bomb.zip"}));
+}
+
 TEST_F(FileToolsTest, ArchivesWithinArchivesAreUnpackedOnlySoDeep) {
     // Each level holds the next in a folder of the same name: n.zip -> n/n.zip -> ...
     const QString scratch = machine.root() + "/scratch.zip";

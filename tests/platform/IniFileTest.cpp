@@ -57,7 +57,7 @@ TEST(IniFile, TheReadmeExamplesWorkAsTheyStand) {
     bool atrSeen = false;
     for (const QStringList& example : blocks) {
         const IniFile ini = IniFile::fromText(example.join('\n'));
-        for (const char* section : {"Drives", "Programs", "Associations"}) {
+        for (const char* section : {"Drives", "Programs", "Associations", "Emulator"}) {
             for (const auto& [key, value] : ini.entries(section)) {
                 SCOPED_TRACE((key + "=" + value).toStdString());
                 const QStringList argv = ShellCommand::splitArguments(value);
@@ -67,7 +67,8 @@ TEST(IniFile, TheReadmeExamplesWorkAsTheyStand) {
                     EXPECT_EQ(argv.count("%1"), 1);
                 }
                 if (key == ".atr") {
-                    EXPECT_EQ(argv, QStringList({"atari800", "%1"}));
+                    EXPECT_EQ(argv.size(), 2);
+                    EXPECT_EQ(argv.value(1), "%1");
                     atrSeen = true;
                 }
             }

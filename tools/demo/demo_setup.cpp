@@ -29,12 +29,17 @@ QString iniText(const QString& root) {
     QString text = QStringLiteral("[Drives]\nC:=%1/drive_c\nD:=%1/drive_d\n").arg(root);
     const QString emulator = QStandardPaths::findExecutable(QStringLiteral("atari800"));
     const QString prefix = emulator.isEmpty() ? QStringLiteral("; ") : QString();
-    text += QStringLiteral("\n; The emulator that opens catalogued files (Debian package atari800).\n");
-    text += prefix + QStringLiteral("[Programs]\n") + prefix + QStringLiteral("Atari800.exe=atari800\n");
+    // atari800 takes the catalogue's settings through orvalle-atari800 (the
+    // one built with this demo), and its keys through the atari800 dialect.
+    const QString adapter = u'"' + QStringLiteral(ORVALLE_ATARI800_EXE) + u'"';
+    text += QStringLiteral("\n; The emulator that opens catalogued files: atari800 on the PATH.\n");
+    text +=
+        prefix + QStringLiteral("[Programs]\n") + prefix + QStringLiteral("Atari800.exe=") + adapter + u'\n';
     text += prefix + QStringLiteral("[Associations]\n");
-    for (const char* ext :
-         {".atr", ".xex", ".xfd", ".dcm", ".cas", ".bin", ".rom", ".a52", ".atz", ".xfz", ".pro"})
-        text += prefix + QString::fromLatin1(ext) + QStringLiteral("=atari800 %1\n");
+    for (const char* ext : {".atr", ".atx", ".xfd", ".dcm", ".pro", ".xex", ".cas", ".bin", ".rom", ".car",
+                            ".a52", ".atz", ".xfz"})
+        text += prefix + QString::fromLatin1(ext) + u'=' + adapter + QStringLiteral(" %1\n");
+    text += prefix + QStringLiteral("[Emulator]\n") + prefix + QStringLiteral("dialect=atari800\n");
     return text;
 }
 
