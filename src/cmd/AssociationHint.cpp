@@ -19,15 +19,18 @@ constexpr OtherMachine kOtherMachines[] = {
     {".msa", "hatari %1"}, {".jag", "virtualjaguar %1"},    {".lnx", "mednafen %1"},
 };
 
-// The adapter that hands the catalogue's settings to atari800, when it is
-// installed beside this program or on the PATH.
-bool hasAtari800Adapter() {
+// The adapter that hands the catalogue's settings to atari800, as a
+// template's program: by its name when it is on the PATH, by its full path
+// when it is installed beside this program only; empty when there is none.
+QString atari800Adapter() {
     const QString name = QStringLiteral("orvalle-atari800");
+    if (!QStandardPaths::findExecutable(name).isEmpty()) return name;
     if (QCoreApplication::instance()) {
         const QFileInfo beside(QCoreApplication::applicationDirPath() + QLatin1Char('/') + name);
-        if (beside.isFile() && beside.isExecutable()) return true;
+        if (beside.isFile() && beside.isExecutable())
+            return QLatin1Char('"') + beside.absoluteFilePath() + QLatin1Char('"');
     }
-    return !QStandardPaths::findExecutable(name).isEmpty();
+    return {};
 }
 
 }  // namespace
@@ -36,7 +39,8 @@ QString suggestedCommand(const QString& extension) {
     for (const OtherMachine& other : kOtherMachines)
         if (extension.compare(QLatin1String(other.extension), Qt::CaseInsensitive) == 0)
             return QString::fromLatin1(other.command);
-    return hasAtari800Adapter() ? QStringLiteral("orvalle-atari800 %1") : QStringLiteral("atari800 %1");
+    const QString adapter = atari800Adapter();
+    return (adapter.isEmpty() ? QStringLiteral("atari800") : adapter) + QStringLiteral(" %1");
 }
 
 QString message(const QString& windowsPath, const QString& extension) {

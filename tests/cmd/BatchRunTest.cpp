@@ -118,8 +118,12 @@ TEST_F(BatchRun, AnyOtherFileOpenedByItsAssociation) {
         "add this line under [Associations] in " +
         m.configDir() + "/orvalle.ini:\n\n"))
         << shown.toStdString();
-    // atari800, or the adapter to it where that is installed.
-    EXPECT_TRUE(QRegularExpression("\n\\.xfd=(orvalle-)?atari800 %1\n\n$").match(shown).hasMatch())
+    // atari800, or the adapter to it that is built beside the interpreter
+    // (by its full path, as it is not on the PATH).
+    EXPECT_TRUE(
+        QRegularExpression("\n\\.xfd=(atari800|orvalle-atari800|\"/[^\"]+/orvalle-atari800\") %1\n\n$")
+            .match(shown)
+            .hasMatch())
         << shown.toStdString();
 }
 
