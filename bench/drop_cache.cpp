@@ -4,12 +4,21 @@
 // Usage: drop_cache FOLDER
 
 #include "EachFile.h"
+#include "platform/CommandLineOptions.h"
+
+namespace {
+
+const char* const kUsage =
+    "usage: drop_cache FOLDER\n"
+    "\n"
+    "Drops the page cache of every file below FOLDER (POSIX_FADV_DONTNEED), so\n"
+    "that the next reader meets them cold.\n";
+
+}  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
-        return 2;
-    }
+    if (const int end = CommandLineOptions::check(argc, argv, kUsage); end >= 0) return end;
+    if (argc != 2) return CommandLineOptions::refuse(kUsage);
     const long files = forEachFile(argv[1], "not dropped", [](int fd) {
         return ::fdatasync(fd) == 0 && ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED) == 0;
     });

@@ -1,16 +1,19 @@
 // The program list on a large category: first fill, refill after one filter
 // keystroke, and start-up to a shown window, on a generated catalogue of
 // 30,000 rows in one category.
-#include "browser/frmMain.h"
-#include "platform/Settings.h"
-#include "platform/Ui.h"
-#include "store/Catalogue.h"
+#include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
+#include <memory>
+
+#include "BenchMain.h"
+#include "browser/frmMain.h"
+#include "platform/Settings.h"
+#include "platform/Ui.h"
+#include "store/Catalogue.h"
 
 namespace {
 
@@ -94,11 +97,12 @@ BENCHMARK(BM_StartToShownWindow)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QApplication> app;
+    return runBenchmarks(argc, argv,
+                         "usage: list_refill_bench [--benchmark_...]\n"
+                         "\n"
+                         "The program list on 30,000 rows of one category (offscreen): the first fill,\n"
+                         "the refill after one filter keystroke, and start-up to a shown window.\n",
+                         [&] { app = std::make_unique<QApplication>(argc, argv); });
 }

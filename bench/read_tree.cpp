@@ -7,12 +7,21 @@
 #include <vector>
 
 #include "EachFile.h"
+#include "platform/CommandLineOptions.h"
+
+namespace {
+
+const char* const kUsage =
+    "usage: read_tree FOLDER\n"
+    "\n"
+    "Reads every file below FOLDER from start to end on one thread and prints how\n"
+    "many files and bytes it read: the floor a scan is measured against.\n";
+
+}  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
-        return 2;
-    }
+    if (const int end = CommandLineOptions::check(argc, argv, kUsage); end >= 0) return end;
+    if (argc != 2) return CommandLineOptions::refuse(kUsage);
     std::vector<char> buffer(1 << 20);
     long long bytes = 0;
     const long files = forEachFile(argv[1], "not read", [&](int fd) {

@@ -26,8 +26,15 @@
 set -euo pipefail
 
 usage="usage: vs_rhash.sh crc|scan|rebuild[,...] [warm|cold|both] [BUILD_DIR [FILES [RUNS]]]"
+for arg in "$@"; do
+    case "$arg" in
+        -h|--help) sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
+        -*) echo "unknown option: $arg" >&2; echo "$usage" >&2; exit 2 ;;
+    esac
+done
+if [ $# -lt 1 ] || [ $# -gt 5 ]; then echo "$usage" >&2; exit 2; fi
 here=$(cd "$(dirname "$0")" && pwd)
-what=${1:?$usage}
+what=$1
 temperature=${2:-both}
 build=$(cd "${3:-$here/../build}" && pwd)
 files=${4:-6000}

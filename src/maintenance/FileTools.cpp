@@ -11,6 +11,7 @@
 #include "platform/FileSystem.h"
 #include "platform/LineBreaks.h"
 #include "platform/RuntimeError.h"
+#include "platform/Settings.h"
 #include "platform/Shell.h"
 #include "platform/Ui.h"
 #include "store/SharedState.h"
@@ -36,6 +37,14 @@ QString argument(const QString& name) {
 void requireWalkable(const QString& sPath) {
     const QString problem = FolderTextProblem(sPath);
     if (!problem.isEmpty()) throw RuntimeError(BadFileName, problem);
+}
+
+// Why the ARC extractor that a batch line names would not start, as the
+// interpreter looks for it; empty when it is there.
+QString missingExtractor(const QString& program) {
+    if (!ShellCommand::resolveProgram(program, QString()).isEmpty()) return {};
+    return QStringLiteral("kept: the ARC extractor %1 was not found (set arcx= under [Programs] in %2)")
+        .arg(program, Settings::iniPath());
 }
 
 int entryCount(const QString& hostFolder) {
@@ -174,9 +183,15 @@ QStringList UnArcFolder(const QString& sPath, const QString& sPattern) {
                            QStringLiteral("no folder name is left without its last four characters"));
             return;
         }
+        if (const QString missing = missingExtractor(QStringLiteral("D:\\atari\\arcx")); !missing.isEmpty()) {
+            self.leftAlone(folder + name, missing);
+            return;
+        }
+        bool made = false;
         try {
             FileSystem::MkDir(folder + name.chopped(4));
             self.madeFolder(FileSystem::hostPath(folder + name.chopped(4)));
+            made = true;
         } catch (const RuntimeError&) {
             // The folder is there already.
         }
@@ -196,6 +211,7 @@ QStringList UnArcFolder(const QString& sPath, const QString& sPattern) {
         } else {
             self.leftAlone(folder + name,
                            QStringLiteral("kept: nothing was unpacked from it within 2 seconds"));
+            if (made) QDir().rmdir(hostTarget);  // only while it is still empty
         }
         Ui::doEvents();
     });
@@ -228,9 +244,14 @@ QStringList UnpackArchives(const QString& sPath, const QString& sPattern, ZipExt
                 }
             }
         } else if (ending == QStringLiteral(".arc")) {
-            WriteBatchFile(RunMeBatch, UnpackBatchLines(folder, name, AtariFolder));
-            Shell(QStringLiteral("C:\\runme.bat"), WindowStyle::MinimizedFocus);
-            Ui::doEvents();
+            if (const QString missing = missingExtractor(AtariFolder + QStringLiteral("arcx"));
+                !missing.isEmpty()) {
+                self.leftAlone(folder + name, missing);
+            } else {
+                WriteBatchFile(RunMeBatch, UnpackBatchLines(folder, name, AtariFolder));
+                Shell(QStringLiteral("C:\\runme.bat"), WindowStyle::MinimizedFocus);
+                Ui::doEvents();
+            }
         }
         Ui::doEvents();
     });
