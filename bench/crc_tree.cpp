@@ -3,21 +3,30 @@
 // through the drive map), and prints "path CRC" lines like rhash's SFV output.
 // Usage: crc_tree FOLDER
 
-#include "maintenance/cBinaryFileStream.h"
-#include "maintenance/cCRC32.h"
-#include "platform/Drives.h"
-#include "platform/RuntimeError.h"
-
 #include <QTemporaryDir>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 
+#include "maintenance/cBinaryFileStream.h"
+#include "maintenance/cCRC32.h"
+#include "platform/CommandLineOptions.h"
+#include "platform/Drives.h"
+#include "platform/RuntimeError.h"
+
+namespace {
+
+const char* const kUsage =
+    "usage: crc_tree FOLDER\n"
+    "\n"
+    "Prints \"path CRC\" for every file below FOLDER, read the way a catalogue scan\n"
+    "reads it, and on stderr the number of files and the time taken.\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
-        return 2;
-    }
+    if (const int end = CommandLineOptions::check(argc, argv, kUsage); end >= 0) return end;
+    if (argc != 2) return CommandLineOptions::refuse(kUsage);
     // The default drive map (Z: is /), not the user's settings.
     QTemporaryDir settings;
     qputenv("ORVALLE_CONFIG_DIR", settings.path().toUtf8());
@@ -27,8 +36,7 @@ int main(int argc, char** argv) {
     cCRC32 crc;
     long files = 0, failures = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(argv[1])) {
-        if (!entry.is_regular_file())
-            continue;
+        if (!entry.is_regular_file()) continue;
         const QString host = QString::fromStdString(entry.path().string());
         try {
             stream.file(Drives::toWindows(host));

@@ -12,6 +12,7 @@
 #include "ProgramStart.h"
 #include "XvfbServer.h"
 #include "browser/frmMain.h"
+#include "platform/CommandLineOptions.h"
 #include "platform/Settings.h"
 #include "store/Catalogue.h"
 
@@ -153,6 +154,15 @@ void print(const QList<Figure>& figures) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    static const char* const usage =
+        "usage: list_refill_bench [--window-only]\n"
+        "\n"
+        "The program list on 30,000 rows in \"Games\" and 30,000 in \"Everything\", stored\n"
+        "in name order and in random order: the real program's start on its own Xvfb\n"
+        "(warm, and with the catalogue out of the OS cache), then the fill on clicking\n"
+        "the tab and filter keystrokes in the real window, each beside its goal.\n"
+        "--window-only leaves out the program's starts.\n";
+    if (const int end = CommandLineOptions::check(argc, argv, usage, {"--window-only"}); end >= 0) return end;
     QTemporaryDir root;
     const QString d = root.path() + "/d";
     const QByteArray configDir = QFile::encodeName(root.path() + "/config");

@@ -19,6 +19,7 @@
 
 #include "browser/frmMain.h"
 #include "maintenance/frmUtility.h"
+#include "platform/CommandLineOptions.h"
 #include "platform/RuntimeError.h"
 #include "platform/Settings.h"
 #include "platform/Ui.h"
@@ -49,12 +50,18 @@ bool prepareMachine(const QString& work, const QString& collection) {
 
 }  // namespace
 
+const char* const kUsage =
+    "usage: rebuild_tree FOLDER [--list]\n"
+    "\n"
+    "Rebuilds the 'Everything' category of a copy of the delivered catalogue from\n"
+    "FOLDER through the maintenance window (offscreen), and prints the time of the\n"
+    "click on stderr; with --list also \"path CRC\" for every row. FOLDER is not\n"
+    "changed.\n";
+
 int main(int argc, char** argv) {
+    if (const int end = CommandLineOptions::check(argc, argv, kUsage, {"--list"}); end >= 0) return end;
     const bool list = argc == 3 && std::strcmp(argv[2], "--list") == 0;
-    if (argc != 2 && !list) {
-        std::fprintf(stderr, "usage: %s FOLDER [--list]\n", argv[0]);
-        return 2;
-    }
+    if ((argc != 2 && !list) || argv[1][0] == '-') return CommandLineOptions::refuse(kUsage);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QString collection = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();

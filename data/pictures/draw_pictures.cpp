@@ -1,14 +1,16 @@
 // Draws the window's machine pictures and the default entry picture, our own
 // simple drawings. Run once after changing a drawing; the pictures it writes
 // are kept in this folder:
-//   c++ -std=c++20 -fPIC draw_pictures.cpp $(pkg-config --cflags --libs Qt6Gui) -o /tmp/draw_pictures
-//   QT_QPA_PLATFORM=offscreen /tmp/draw_pictures data/pictures
+//   c++ -std=c++20 -fPIC -Isrc data/pictures/draw_pictures.cpp $(pkg-config --cflags --libs Qt6Gui) -o
+//   /tmp/draw_pictures QT_QPA_PLATFORM=offscreen /tmp/draw_pictures data/pictures
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <functional>
+
+#include "platform/CommandLineOptions.h"
 
 namespace {
 
@@ -71,8 +73,7 @@ void atariXl(QPainter& p) {
     p.drawRect(QRectF(16, 56, 110, 28));
     keys(p, QRectF(18, 58, 106, 24), 4, 13, Grey.darker(140));
     p.setBrush(Red.darker(110));
-    for (int i = 0; i < 4; ++i)
-        p.drawRect(QRectF(130, 58 + i * 7, 16, 5));  // function keys
+    for (int i = 0; i < 4; ++i) p.drawRect(QRectF(130, 58 + i * 7, 16, 5));  // function keys
     label(p, QRectF(10, 10, 140, 24), QStringLiteral("XL / XE"), Black, 14);
 }
 
@@ -94,8 +95,7 @@ void atari2600(QPainter& p) {
     p.setBrush(Wood);
     p.drawRect(QRectF(14, 64, 132, 22));  // wood front
     p.setBrush(Silver);
-    for (int i = 0; i < 4; ++i)
-        p.drawRect(QRectF(26 + i * 20, 48, 10, 10));  // switches
+    for (int i = 0; i < 4; ++i) p.drawRect(QRectF(26 + i * 20, 48, 10, 10));  // switches
     p.setBrush(Grey);
     p.drawRect(QRectF(106, 44, 30, 16));  // cartridge
     label(p, QRectF(10, 8, 140, 24), QStringLiteral("2600"), Black, 16);
@@ -165,8 +165,7 @@ void defaultPicture(QPainter& p) {
     p.fillRect(QRect(0, 0, 336, 240), sky);
     const QColor stripes[] = {QColor(230, 70, 50), QColor(240, 150, 40), QColor(240, 220, 60),
                               QColor(70, 190, 90), QColor(60, 140, 230)};
-    for (int i = 0; i < 5; ++i)
-        p.fillRect(QRect(0, 168 + i * 8, 336, 6), stripes[i]);
+    for (int i = 0; i < 5; ++i) p.fillRect(QRect(0, 168 + i * 8, 336, 6), stripes[i]);
     p.setPen(QPen(Silver, 3));
     p.setBrush(Black);
     p.drawRoundedRect(QRectF(108, 40, 120, 90), 8, 8);  // a screen with nothing on it
@@ -176,11 +175,19 @@ void defaultPicture(QPainter& p) {
 
 }  // namespace
 
+const char* const kUsage =
+    "usage: draw_pictures [FOLDER]\n"
+    "\n"
+    "Writes the machine pictures machine0.png to machine8.png and the default\n"
+    "entry picture default.jpg into FOLDER (the current folder unless given).\n";
+
 int main(int argc, char** argv) {
+    if (const int end = CommandLineOptions::check(argc, argv, kUsage); end >= 0) return end;
+    if (argc > 2) return CommandLineOptions::refuse(kUsage);
     QGuiApplication app(argc, argv);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
-    const std::function<void(QPainter&)> machines[] = {atari400, atari800, atariXl, atariSt, atari2600,
-                                                        atari5200, atari7800, atariJaguar, atariLynx};
+    const std::function<void(QPainter&)> machines[] = {atari400,  atari800,  atariXl,     atariSt,  atari2600,
+                                                       atari5200, atari7800, atariJaguar, atariLynx};
     int failures = 0;
     for (int i = 0; i < 9; ++i)
         failures += !drawn(QSize(160, 100), QColor(235, 235, 230), machines[i])

@@ -2,12 +2,14 @@
 // drive with a disk in it, the empty drive, and a program (no disk image).
 // Run once after changing a drawing; the pictures it writes are kept in this
 // folder:
-//   c++ -std=c++20 -fPIC drive_pictures.cpp $(pkg-config --cflags --libs Qt6Gui) -o /tmp/drive_pictures
-//   QT_QPA_PLATFORM=offscreen /tmp/drive_pictures data/pictures
+//   c++ -std=c++20 -fPIC -Isrc data/pictures/drive_pictures.cpp $(pkg-config --cflags --libs Qt6Gui) -o
+//   /tmp/drive_pictures QT_QPA_PLATFORM=offscreen /tmp/drive_pictures data/pictures
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <functional>
+
+#include "platform/CommandLineOptions.h"
 
 namespace {
 
@@ -65,7 +67,15 @@ void write(const QString& folder, const QString& name, const std::function<void(
 
 }  // namespace
 
+const char* const kUsage =
+    "usage: drive_pictures [FOLDER]\n"
+    "\n"
+    "Writes the drive pictures drive_loaded.png, drive_empty.png and\n"
+    "drive_program.png into FOLDER (the current folder unless given).\n";
+
 int main(int argc, char** argv) {
+    if (const int end = CommandLineOptions::check(argc, argv, kUsage); end >= 0) return end;
+    if (argc > 2) return CommandLineOptions::refuse(kUsage);
     QGuiApplication app(argc, argv);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     write(folder, QStringLiteral("drive_loaded.png"), loaded);

@@ -48,12 +48,16 @@ frmEditProgram::frmEditProgram(QWidget* parent) : QDialog(parent) {
         lblLabel[i] = new QLabel(QString::fromLatin1(Captions[i]), this);
         lblLabel[i]->setObjectName(QStringLiteral("lblLabel%1").arg(i));
         lblLabel[i]->setGeometry(twipsRect(60, top + 60, 855, 195));
-        FitCaption(lblLabel[i]);
         txtField[i] = new QLineEdit(this);
         txtField[i]->setObjectName(QStringLiteral("txtField%1").arg(i));
         txtField[i]->setProperty(TagProperty, QString::fromLatin1(Tags[i]));
         txtField[i]->setGeometry(twipsRect(960, top, 5000, 285));
     }
+
+    // The captions share one column and one font, up to the boxes.
+    QList<FitCaption::Control> captions;
+    for (QLabel* label : lblLabel) captions << FitCaption::Control{label};
+    FitCaption::fitGroup({{{captions}, txtField[0]->x() - FitCaption::Spacing}});
 
     ProgramCode = new QLineEdit(QStringLiteral("0"), this);
     ProgramCode->setObjectName(QStringLiteral("ProgramCode"));
@@ -139,9 +143,11 @@ void frmEditProgram::Form_Activate() {
     }
     // No row (deleted while still listed): the boxes keep their texts.
     if (!row) return;
-    for (QLineEdit* box : txtField) {
+    for (int i = 0; i < FieldCount; ++i) {
+        QLineEdit* box = txtField[i];
         const QVariant value = row->field(box->property(TagProperty).toString());
         box->setText(value.isNull() ? QString() : value.toString());
+        loaded_[i] = {value, box->text()};
     }
 }
 
@@ -151,9 +157,13 @@ void frmEditProgram::cmdSave_Click() {
     ProgramRecord record;
     record.programCode = code;
     QStringList columns;
-    for (const QLineEdit* box : txtField) {
+    for (int i = 0; i < FieldCount; ++i) {
+        const QLineEdit* box = txtField[i];
         const QString tag = box->property(TagProperty).toString();
-        record.setField(tag, box->text());
+        // A box holds at most maxLength() characters: a field the user left
+        // as it was shown goes back whole, as it was read.
+        const bool untouched = loaded_[i] && box->text() == loaded_[i]->shown;
+        record.setField(tag, untouched ? loaded_[i]->value : QVariant(box->text()));
         columns << tag;
     }
     // One statement for the row: all five values are stored or none; a row

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QDialog>
+#include <QVariant>
 #include <array>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -59,4 +61,12 @@ private:
     // Set when the window lost activation to another program, so that coming
     // back from there does not replace what the user has typed.
     bool leftForOtherProgram_ = false;
+
+    // What each box was loaded with: the field's value and the text the box
+    // showed of it.
+    struct Loaded {
+        QVariant value;
+        QString shown;
+    };
+    std::array<std::optional<Loaded>, FieldCount> loaded_{};
 };

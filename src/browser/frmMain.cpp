@@ -109,6 +109,7 @@ frmMain::frmMain(QWidget* parent) : QWidget(parent), listSource_(std::make_uniqu
     cmdSnapPicture[1]->hide();  // 5200 entries only
     setUpLaunch();
     setUpCapture();
+    fitCaptions();
 
     CategoryTabs->onTabActivate = [this](int index) { handler([this, index] { CategoryTabs_TabActivate(index); })(); };
     prgList->eventGuard = [](const std::function<void()>& event) { Ui::guard(event); };

@@ -124,6 +124,7 @@ protected:
 private:
     void setUpLaunch();  // frmMainLaunch.cpp
     void setUpCapture();  // frmMainCapture.cpp
+    void fitCaptions();   // frmMainLayout.cpp
     void SnapRunningProgram();
     void SnapProgram(qint16 Delay);
     // Counts the details fills that reached the video box, so that a fill

@@ -1,17 +1,20 @@
 #include "cmd/BatchInterpreter.h"
 
-#include "cmd/FileCommands.h"
-#include "platform/Drives.h"
-#include "platform/RuntimeError.h"
-#include "platform/Settings.h"
-#include "platform/Shell.h"
-
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStringDecoder>
 #include <cstdio>
+#include <utility>
+
+#include "cmd/AssociationHint.h"
+#include "cmd/FileCommands.h"
+#include "platform/Drives.h"
+#include "platform/RuntimeError.h"
+#include "platform/Settings.h"
+#include "platform/Shell.h"
 
 namespace {
 
@@ -20,22 +23,20 @@ const QStringList kBuiltins{QStringLiteral("cd"),  QStringLiteral("copy"),  QStr
                             QStringLiteral("exit")};
 
 bool hasDrive(const QString& text) {
-    return text.size() >= 2 && text.at(0).isLetter() && text.at(0).unicode() < 128 && text.at(1) == QLatin1Char(':');
+    return text.size() >= 2 && text.at(0).isLetter() && text.at(0).unicode() < 128 &&
+           text.at(1) == QLatin1Char(':');
 }
 
 // "cd\Atari", "cd..", "copy "a" b": the command word ends at a blank or at
 // one of the characters the platform's interpreter stops it at.
 bool splitBuiltin(const QString& line, QString* word, QString* rest) {
     qsizetype end = 0;
-    while (end < line.size() && line.at(end).isLetter() && line.at(end).unicode() < 128)
-        ++end;
-    if (end == 0)
-        return false;
+    while (end < line.size() && line.at(end).isLetter() && line.at(end).unicode() < 128) ++end;
+    if (end == 0) return false;
     if (end < line.size() && !line.at(end).isSpace() && !QStringLiteral("\\./\";,=").contains(line.at(end)))
         return false;
     const QString candidate = line.left(end).toLower();
-    if (!kBuiltins.contains(candidate))
-        return false;
+    if (!kBuiltins.contains(candidate)) return false;
     *word = candidate;
     *rest = line.mid(end);
     return true;
@@ -52,6 +53,14 @@ bool isExit(const QString& line) {
     return splitBuiltin(line, &word, &rest) && word == QStringLiteral("exit");
 }
 
+// Batch files are written in the ANSI code page; text that is not valid
+// UTF-8 is read as Latin-1 so that every byte keeps a character.
+QString decode(const QByteArray& bytes) {
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8(bytes);
+    return utf8.hasError() ? QString::fromLatin1(bytes) : text;
+}
+
 int inheritedWindowStyle() {
     bool ok = false;
     const int style = qEnvironmentVariableIntValue("ORVALLE_WINDOW_STYLE", &ok);
@@ -62,8 +71,7 @@ int inheritedWindowStyle() {
 
 void appendCmdLog(const QString& text) {
     QFile log(Settings::folder() + QStringLiteral("/orvalle-cmd.log"));
-    if (!log.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
-        return;
+    if (!log.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) return;
     // One write per entry, so that interpreters running side by side do not
     // mix their lines.
     log.write(QStringLiteral("%1 [%2] %3\n")
@@ -73,7 +81,7 @@ void appendCmdLog(const QString& text) {
                   .toUtf8());
 }
 
-BatchInterpreter::BatchInterpreter(const QString& startFolder) {
+BatchInterpreter::BatchInterpreter(const QString& startFolder, int nesting) : nesting_(nesting) {
     const QString folder = ShellCommand::absoluteWindowsPath(startFolder, startFolder);
     drive_ = hasDrive(folder) ? folder.at(0).toUpper() : QLatin1Char('C');
     folders_[drive_] = hasDrive(folder) ? folder : QStringLiteral("C:\\");
@@ -83,7 +91,39 @@ QString BatchInterpreter::currentFolder() const {
     return folders_.value(drive_, QString(drive_) + QStringLiteral(":\\"));
 }
 
-void BatchInterpreter::run(const QStringList& lines, const QString& batchName) {
+std::optional<QStringList> BatchInterpreter::readLines(const QString& hostPath) {
+    QFile file(hostPath);
+    if (hostPath.isEmpty() || !file.open(QIODevice::ReadOnly)) return std::nullopt;
+    QStringList lines = decode(file.readAll()).split(QLatin1Char('\n'));
+    for (QString& line : lines)
+        if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+    return lines;
+}
+
+QString BatchInterpreter::tooDeepMessage(const QString& batchName) {
+    return QStringLiteral("Stopped before %1: more than %2 batch interpreters started one from another.")
+        .arg(batchName)
+        .arg(MaxNesting);
+}
+
+void BatchInterpreter::run(const QStringList& firstLines, const QString& firstName) {
+    QStringList lines = firstLines;
+    QString name = firstName;
+    for (int handOvers = 0; runFile(lines, name) == Flow::HandOver; ++handOvers) {
+        const HandOver next = *std::exchange(handOver_, std::nullopt);
+        if (handOvers == MaxHandOvers)
+            return fail(
+                QStringLiteral("Stopped before %1: more than %2 batch files handed over one to another.")
+                    .arg(next.windowsName)
+                    .arg(MaxHandOvers));
+        const std::optional<QStringList> read = readLines(next.hostPath);
+        if (!read) return fail(QStringLiteral("The system cannot find the file specified."));
+        lines = *read;
+        name = next.windowsName;
+    }
+}
+
+BatchInterpreter::Flow BatchInterpreter::runFile(const QStringList& lines, const QString& batchName) {
     batchName_ = batchName;
     appendCmdLog(QStringLiteral("%1: begin in %2").arg(batchName, currentFolder()));
 
@@ -100,19 +140,21 @@ void BatchInterpreter::run(const QStringList& lines, const QString& batchName) {
     }
 
     QString how = QStringLiteral("end of file");
-    for (qsizetype i = 0; i < lines.size(); ++i) {
+    Flow flow = Flow::Next;
+    for (qsizetype i = 0; i < lines.size() && flow == Flow::Next; ++i) {
         lineNumber_ = int(i + 1);
-        if (runLine(lines.at(i).trimmed(), laterWork.at(i)) == Flow::Exit) {
+        flow = runLine(lines.at(i).trimmed(), laterWork.at(i));
+        if (flow == Flow::Exit)
             how = QStringLiteral("exit at line %1").arg(lineNumber_);
-            break;
-        }
+        else if (flow == Flow::HandOver)
+            how = QStringLiteral("handed over to %1 at line %2").arg(handOver_->windowsName).arg(lineNumber_);
     }
     appendCmdLog(QStringLiteral("%1: end (%2)").arg(batchName, how));
+    return flow;
 }
 
 BatchInterpreter::Flow BatchInterpreter::runLine(const QString& line, bool laterWork) {
-    if (line.isEmpty())
-        return Flow::Next;
+    if (line.isEmpty()) return Flow::Next;
     appendCmdLog(QStringLiteral("%1:%2: %3").arg(batchName_).arg(lineNumber_).arg(line));
 
     if (line.size() == 2 && hasDrive(line)) {
@@ -121,11 +163,10 @@ BatchInterpreter::Flow BatchInterpreter::runLine(const QString& line, bool later
     }
     QString word, rest;
     if (!splitBuiltin(line, &word, &rest)) {
-        runCommand(line, laterWork);
-        return Flow::Next;
+        runCommand(line, laterWork, true);
+        return handOver_ ? Flow::HandOver : Flow::Next;
     }
-    if (word == QStringLiteral("exit"))
-        return Flow::Exit;
+    if (word == QStringLiteral("exit")) return Flow::Exit;
     if (word == QStringLiteral("cd"))
         changeFolder(rest);
     else if (word == QStringLiteral("copy"))
@@ -135,8 +176,7 @@ BatchInterpreter::Flow BatchInterpreter::runLine(const QString& line, bool later
     else if (word == QStringLiteral("del"))
         remove(rest);
     else if (word == QStringLiteral("start")) {
-        if (!rest.trimmed().isEmpty())
-            runCommand(rest.trimmed(), false);
+        if (!rest.trimmed().isEmpty()) runCommand(rest.trimmed(), false, false);
     }
     // cls: there is no screen to clear.
     return Flow::Next;
@@ -147,8 +187,7 @@ void BatchInterpreter::changeDrive(QChar letter) {
     if (Drives::hostFolder(letter).isEmpty())
         return fail(QStringLiteral("The system cannot find the drive specified."));
     drive_ = letter;
-    if (!folders_.contains(letter))
-        folders_[letter] = QString(letter) + QStringLiteral(":\\");
+    if (!folders_.contains(letter)) folders_[letter] = QString(letter) + QStringLiteral(":\\");
 }
 
 void BatchInterpreter::changeFolder(const QString& argument) {
@@ -167,45 +206,55 @@ void BatchInterpreter::changeFolder(const QString& argument) {
 
 void BatchInterpreter::copy(const QString& arguments) {
     const QStringList args = ShellCommand::splitArguments(arguments);
-    if (args.size() != 2)
-        return fail(QStringLiteral("The syntax of the command is incorrect."));
+    if (args.size() != 2) return fail(QStringLiteral("The syntax of the command is incorrect."));
     const FileCommands::Outcome outcome = FileCommands::copyFiles(absolute(args.at(0)), absolute(args.at(1)));
     outcome.ok ? note(outcome.message) : fail(outcome.message);
 }
 
 void BatchInterpreter::rename(const QString& arguments) {
     const QStringList args = ShellCommand::splitArguments(arguments);
-    if (args.size() != 2)
-        return fail(QStringLiteral("The syntax of the command is incorrect."));
+    if (args.size() != 2) return fail(QStringLiteral("The syntax of the command is incorrect."));
     const FileCommands::Outcome outcome = FileCommands::renameFile(absolute(args.at(0)), args.at(1));
     outcome.ok ? note(outcome.message) : fail(outcome.message);
 }
 
 void BatchInterpreter::remove(const QString& arguments) {
     const QStringList args = ShellCommand::splitArguments(arguments);
-    if (args.isEmpty())
-        return fail(QStringLiteral("The syntax of the command is incorrect."));
+    if (args.isEmpty()) return fail(QStringLiteral("The syntax of the command is incorrect."));
     for (const QString& arg : args) {
         const FileCommands::Outcome outcome = FileCommands::deleteFiles(absolute(arg));
         outcome.ok ? note(outcome.message) : fail(outcome.message);
     }
 }
 
-void BatchInterpreter::runCommand(const QString& commandLine, bool wait) {
+void BatchInterpreter::runCommand(const QString& commandLine, bool wait, bool mayHandOver) {
     QStringList argv;
-    const ShellCommand::ProgramSplit split = ShellCommand::splitProgram(commandLine, [&](const QString& candidate) {
-        argv = ShellCommand::resolveProgram(candidate, currentFolder());
-        return !argv.isEmpty();
-    });
+    QString batch;
+    const ShellCommand::ProgramSplit split =
+        ShellCommand::splitProgram(commandLine, [&](const QString& candidate) {
+            argv = ShellCommand::resolveProgram(candidate, currentFolder());
+            batch = argv.isEmpty() ? QString() : ShellCommand::batchFile(candidate, currentFolder());
+            return !argv.isEmpty();
+        });
+    // A batch file's parameters are not passed on: our batch files use none.
+    if (split.found && !batch.isEmpty()) {
+        const QString name = absolute(split.program);
+        if (mayHandOver)
+            handOver_ = HandOver{batch, name};
+        else if (nesting_ >= MaxNesting)
+            fail(tooDeepMessage(name));
+        else
+            startProcess({ShellCommand::interpreterPath(), batch}, false);
+        return;
+    }
     const QStringList arguments = ShellCommand::splitArguments(split.arguments);
     if (split.found) {
-        for (const QString& argument : arguments)
-            argv.append(ShellCommand::hostArgument(argument));
+        for (const QString& argument : arguments) argv.append(ShellCommand::hostArgument(argument));
         return startProcess(argv, wait);
     }
-    if (!split.program.isEmpty() && openDocument(absolute(split.program), arguments, wait))
-        return;
-    fail(QStringLiteral("'%1' is not recognized as an internal or external command, operable program or batch file.")
+    if (!split.program.isEmpty() && openDocument(absolute(split.program), arguments, wait)) return;
+    fail(QStringLiteral(
+             "'%1' is not recognized as an internal or external command, operable program or batch file.")
              .arg(split.program));
 }
 
@@ -213,8 +262,7 @@ void BatchInterpreter::runCommand(const QString& commandLine, bool wait) {
 // the document's host path (added at the end when the template has none).
 bool BatchInterpreter::openDocument(const QString& windowsPath, const QStringList& arguments, bool wait) {
     const QString host = Drives::toHost(windowsPath);
-    if (!QFileInfo(host).isFile())
-        return false;
+    if (!QFileInfo(host).isFile()) return false;
     const QString name = QFileInfo(host).fileName();
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     const QString extension = dot < 0 ? QString() : name.mid(dot);
@@ -225,6 +273,7 @@ bool BatchInterpreter::openDocument(const QString& windowsPath, const QStringLis
     QStringList argv = ShellCommand::splitArguments(pattern);
     if (extension.isEmpty() || argv.isEmpty()) {
         fail(QStringLiteral("There is no program associated with %1.").arg(windowsPath));
+        if (tellUser) tellUser(AssociationHint::message(windowsPath, extension));
         return true;
     }
     bool placed = false;
@@ -234,10 +283,8 @@ bool BatchInterpreter::openDocument(const QString& windowsPath, const QStringLis
             placed = true;
         }
     }
-    if (!placed)
-        argv.append(host);
-    for (const QString& argument : arguments)
-        argv.append(ShellCommand::hostArgument(argument));
+    if (!placed) argv.append(host);
+    for (const QString& argument : arguments) argv.append(ShellCommand::hostArgument(argument));
     startProcess(argv, wait);
     return true;
 }
@@ -251,7 +298,8 @@ void BatchInterpreter::startProcess(const QStringList& argv, bool wait) {
             const qint64 pid = ShellCommand::startDetached(argv, inheritedWindowStyle(), workingDirectory);
             note(QStringLiteral("started %1 (pid %2)").arg(shown).arg(pid));
         } catch (const RuntimeError&) {
-            fail(QStringLiteral("%1 cannot be started: the system cannot find the file specified.").arg(argv.first()));
+            fail(QStringLiteral("%1 cannot be started: the system cannot find the file specified.")
+                     .arg(argv.first()));
         }
         return;
     }
@@ -272,9 +320,11 @@ void BatchInterpreter::startProcess(const QStringList& argv, bool wait) {
 
 QString BatchInterpreter::absolute(const QString& path) const {
     // "X:name" is taken below X's own current folder.
-    if (hasDrive(path) && (path.size() == 2 || (path.at(2) != QLatin1Char('\\') && path.at(2) != QLatin1Char('/')))) {
+    if (hasDrive(path) &&
+        (path.size() == 2 || (path.at(2) != QLatin1Char('\\') && path.at(2) != QLatin1Char('/')))) {
         const QChar letter = path.at(0).toUpper();
-        return ShellCommand::absoluteWindowsPath(path, folders_.value(letter, QString(letter) + QStringLiteral(":\\")));
+        return ShellCommand::absoluteWindowsPath(
+            path, folders_.value(letter, QString(letter) + QStringLiteral(":\\")));
     }
     return ShellCommand::absoluteWindowsPath(path, currentFolder());
 }

@@ -4,6 +4,8 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <optional>
 
 // Runs the lines of one batch file the way the platform's command
 // interpreter does for the commands our batch files use: a drive change
@@ -20,26 +22,55 @@
 // just cls or exit), so that the order of the lines holds; otherwise the
 // program is left running and the interpreter ends. "start" never waits.
 // Characters such as & | < > % are plain text: there are no operators.
+//
+// A program line naming a batch file hands control to it in this same
+// interpreter, and the rest of the first file is not run; "start x.bat" runs
+// it in an interpreter of its own. Both are bounded, so that a batch file
+// naming itself ends.
 class BatchInterpreter {
 public:
-    // startFolder: the Windows folder to begin in ("D:\Atari").
-    explicit BatchInterpreter(const QString& startFolder);
+    // Hand-overs from one batch file to the next in one interpreter.
+    static constexpr int MaxHandOvers = 64;
+    // Interpreters started one from another, the first one included; the
+    // count travels in the environment (ORVALLE_CMD_DEPTH).
+    static constexpr int MaxNesting = 8;
 
-    // Runs the batch file's lines; the Windows name is used in the log only.
+    // startFolder: the Windows folder to begin in ("D:\Atari"); nesting:
+    // this interpreter's place among those started one from another (1 for
+    // one started by the program).
+    explicit BatchInterpreter(const QString& startFolder, int nesting = 1);
+
+    // Given a message for the user besides the error line, where the
+    // platform shows one: a document with no program to open it.
+    std::function<void(const QString&)> tellUser;
+
+    // Runs the batch file's lines, and those of each batch file it hands
+    // over to; the Windows names are used in the log only.
     void run(const QStringList& lines, const QString& batchName);
 
     QString currentFolder() const;
 
-private:
-    enum class Flow { Next, Exit };
+    // A batch file's lines (CR LF or LF), or nothing when it cannot be read.
+    static std::optional<QStringList> readLines(const QString& hostPath);
 
+    // The error line for an interpreter that would be one too many.
+    static QString tooDeepMessage(const QString& batchName);
+
+private:
+    enum class Flow { Next, Exit, HandOver };
+    struct HandOver {
+        QString hostPath;
+        QString windowsName;
+    };
+
+    Flow runFile(const QStringList& lines, const QString& batchName);
     Flow runLine(const QString& line, bool laterWork);
     void changeDrive(QChar letter);
     void changeFolder(const QString& argument);
     void copy(const QString& arguments);
     void rename(const QString& arguments);
     void remove(const QString& arguments);
-    void runCommand(const QString& commandLine, bool wait);
+    void runCommand(const QString& commandLine, bool wait, bool mayHandOver);
     bool openDocument(const QString& windowsPath, const QStringList& arguments, bool wait);
     void startProcess(const QStringList& argv, bool wait);
 
@@ -49,6 +80,8 @@ private:
 
     QChar drive_;
     QMap<QChar, QString> folders_;  // per drive letter, "D:\Atari" or "D:\"
+    int nesting_;
+    std::optional<HandOver> handOver_;
     QString batchName_;
     int lineNumber_ = 0;
 };

@@ -1,13 +1,13 @@
 #include "cmd/FileCommands.h"
 
-#include "platform/Drives.h"
-#include "platform/FileSystem.h"
-#include "platform/FileSystemPattern.h"
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+
+#include "platform/Drives.h"
+#include "platform/FileSystem.h"
+#include "platform/FileSystemPattern.h"
 
 namespace FileCommands {
 namespace {
@@ -15,8 +15,12 @@ namespace {
 const QString kFileNotFound = QStringLiteral("The system cannot find the file specified.");
 const QString kPathNotFound = QStringLiteral("The system cannot find the path specified.");
 
-QString folderOf(const QString& windowsPath) { return windowsPath.left(windowsPath.lastIndexOf(QLatin1Char('\\')) + 1); }
-QString nameOf(const QString& windowsPath) { return windowsPath.mid(windowsPath.lastIndexOf(QLatin1Char('\\')) + 1); }
+QString folderOf(const QString& windowsPath) {
+    return windowsPath.left(windowsPath.lastIndexOf(QLatin1Char('\\')) + 1);
+}
+QString nameOf(const QString& windowsPath) {
+    return windowsPath.mid(windowsPath.lastIndexOf(QLatin1Char('\\')) + 1);
+}
 
 // Host paths of the plain files (hidden ones passed over) that a Windows
 // path names: itself, or its pattern's matches in name order.
@@ -34,20 +38,15 @@ QStringList matchingFiles(const QString& windowsPath) {
 
 bool copyOne(const QString& from, const QString& to) {
     QFile in(from);
-    if (!in.open(QIODevice::ReadOnly))
-        return false;
+    if (!in.open(QIODevice::ReadOnly)) return false;
     QSaveFile out(to);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
+    if (!out.open(QIODevice::WriteOnly)) return false;
     char buffer[1 << 16];
     for (;;) {
         const qint64 n = in.read(buffer, sizeof buffer);
-        if (n < 0)
-            return false;  // QSaveFile drops the partial copy
-        if (n == 0)
-            break;
-        if (out.write(buffer, n) != n)
-            return false;
+        if (n < 0) return false;  // QSaveFile drops the partial copy
+        if (n == 0) break;
+        if (out.write(buffer, n) != n) return false;
     }
     return out.commit();
 }
@@ -61,28 +60,28 @@ bool sameFile(const QString& a, const QString& b) {
 
 bool hasWildcards(const QString& name) { return FileSystem::hasWildcards(name); }
 
-bool matchesWildcard(const QString& name, const QString& pattern) { return FileSystem::matchesPattern(name, pattern); }
+bool matchesWildcard(const QString& name, const QString& pattern) {
+    return FileSystem::matchesPattern(name, pattern);
+}
 
 Outcome copyFiles(const QString& source, const QString& target) {
     const QStringList sources = matchingFiles(source);
-    if (sources.isEmpty())
-        return {false, kFileNotFound};
+    if (sources.isEmpty()) return {false, kFileNotFound};
 
     const QString targetHost = Drives::toHost(target);
     const bool intoFolder = hasWildcards(nameOf(target)) || QFileInfo(targetHost).isDir();
-    const QString targetFolder = QFileInfo(targetHost).isDir() ? targetHost : Drives::toHost(folderOf(target));
-    if (!QFileInfo(targetFolder).isDir())
-        return {false, kPathNotFound};
+    const QString targetFolder =
+        QFileInfo(targetHost).isDir() ? targetHost : Drives::toHost(folderOf(target));
+    if (!QFileInfo(targetFolder).isDir()) return {false, kPathNotFound};
     if (!intoFolder && sources.size() > 1)
         return {false, QStringLiteral("The syntax of the command is incorrect.")};
 
     int copied = 0;
     for (const QString& from : sources) {
-        const QString to = intoFolder ? targetFolder + QLatin1Char('/') + QFileInfo(from).fileName() : targetHost;
-        if (sameFile(from, to))
-            return {false, QStringLiteral("The file cannot be copied onto itself.")};
-        if (!copyOne(from, to))
-            return {false, QStringLiteral("Access is denied.")};
+        const QString to =
+            intoFolder ? targetFolder + QLatin1Char('/') + QFileInfo(from).fileName() : targetHost;
+        if (sameFile(from, to)) return {false, QStringLiteral("The file cannot be copied onto itself.")};
+        if (!copyOne(from, to)) return {false, QStringLiteral("Access is denied.")};
         ++copied;
     }
     return {true, QStringLiteral("%1 file(s) copied.").arg(copied)};
@@ -93,8 +92,7 @@ Outcome renameFile(const QString& source, const QString& newName) {
         newName.contains(QLatin1Char(':')) || hasWildcards(newName) || hasWildcards(nameOf(source)))
         return {false, QStringLiteral("The syntax of the command is incorrect.")};
     const QString from = Drives::toHost(source);
-    if (!QFileInfo::exists(from))
-        return {false, kFileNotFound};
+    if (!QFileInfo::exists(from)) return {false, kFileNotFound};
     const QString hostFolder = QFileInfo(from).absolutePath();
     // The target as the drive map finds it: a name differing only in case is
     // the same file, as on the platform.
@@ -108,12 +106,12 @@ Outcome renameFile(const QString& source, const QString& newName) {
 
 Outcome deleteFiles(const QString& pattern) {
     const QStringList files = matchingFiles(pattern);
-    if (files.isEmpty())
-        return {false, QStringLiteral("Could Not Find %1").arg(pattern)};
+    if (files.isEmpty()) return {false, QStringLiteral("Could Not Find %1").arg(pattern)};
     int deleted = 0;
     for (const QString& file : files) {
         if (!QFileInfo(file).isWritable() || !QFile::remove(file))
-            return {false, QStringLiteral("%1\\%2 - Access is denied.").arg(folderOf(pattern).chopped(1), QFileInfo(file).fileName())};
+            return {false, QStringLiteral("%1\\%2 - Access is denied.")
+                               .arg(folderOf(pattern).chopped(1), QFileInfo(file).fileName())};
         ++deleted;
     }
     return {true, QStringLiteral("%1 file(s) deleted.").arg(deleted)};

@@ -1,57 +1,119 @@
-#include "cmd/BatchInterpreter.h"
-#include "platform/Drives.h"
-
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
+#include <csignal>
 #include <cstdio>
+#include <memory>
+
+#include "cmd/BatchInterpreter.h"
+#include "platform/CommandLineOptions.h"
+#include "platform/Desktop.h"
+#include "platform/Drives.h"
+#include "platform/Ui.h"
 
 namespace {
 
-// Batch files are written in the ANSI code page; text that is not valid
-// UTF-8 is read as Latin-1 so that every byte keeps a character.
-QString decode(const QByteArray& bytes) {
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString text = utf8(bytes);
-    return utf8.hasError() ? QString::fromLatin1(bytes) : text;
+const char* const kUsage =
+    "usage: orvalle-cmd FILE.bat\n"
+    "\n"
+    "Runs a batch file that Orvalle wrote (C:\\AtariRun.bat and the batch files of\n"
+    "the maintenance tools): drive changes, cd, copy, ren, del, start, cls, exit,\n"
+    "program lines, and files opened through [Associations] of orvalle.ini.\n"
+    "FILE is a host path or a Windows path such as C:\\AtariRun.bat. What it runs\n"
+    "is logged to orvalle-cmd.log in the settings folder.\n";
+
+// Where the platform shows a dialog, a message box titled "Orvalle" when a
+// desktop can be reached; without one the log line is all there is. Tests
+// name a file in ORVALLE_CMD_MESSAGES that takes the message instead.
+class UserMessages {
+public:
+    UserMessages(int& argc, char** argv) : argc_(argc), argv_(argv) {
+        app_ = std::make_unique<QCoreApplication>(argc_, argv_);
+    }
+
+    void show(const QString& text) {
+        const QString record = qEnvironmentVariable("ORVALLE_CMD_MESSAGES");
+        if (!record.isEmpty()) {
+            QFile file(record);
+            if (file.open(QIODevice::WriteOnly | QIODevice::Append))
+                file.write(
+                    (Ui::ProgramTitle + QStringLiteral("\n") + text + QStringLiteral("\n\n")).toUtf8());
+            return;
+        }
+        if (!Desktop::reachable()) return;
+        // The window system is reached only when there is something to show,
+        // so that a batch file runs without one.
+        if (!qobject_cast<QApplication*>(app_.get())) {
+            app_.reset();
+            app_ = std::make_unique<QApplication>(argc_, argv_);
+        }
+        Ui::msgBox(text, Ui::OkOnly + Ui::Exclamation, Ui::ProgramTitle);
+    }
+
+private:
+    int& argc_;
+    char** argv_;
+    std::unique_ptr<QCoreApplication> app_;
+};
+
+// An interpreter started by "start" may outlive the reader of the stderr
+// it inherited; its error lines must not end it. A handler of our own (not
+// SIG_IGN) is reset for the programs it starts.
+void surviveClosedOutput() {
+    struct sigaction action {};
+    action.sa_handler = [](int) {};
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGPIPE, &action, nullptr);
+}
+
+// This interpreter's place among those started one from another.
+int nesting() {
+    bool ok = false;
+    const int parent = qEnvironmentVariableIntValue("ORVALLE_CMD_DEPTH", &ok);
+    return ok && parent > 0 ? parent + 1 : 1;
 }
 
 }  // namespace
 
-// orvalle-cmd FILE.bat: runs a batch file written by this program. FILE may be
-// a host path or a Windows path ("C:\AtariRun.bat").
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    const QStringList args = QCoreApplication::arguments();
-    if (args.size() < 2) {
-        std::fprintf(stderr, "usage: orvalle-cmd FILE.bat\n");
+    if (const int end = CommandLineOptions::check(argc, argv, kUsage); end >= 0) return end;
+    if (argc != 2) return CommandLineOptions::refuse(kUsage);
+
+    surviveClosedOutput();
+    UserMessages messages(argc, argv);
+    const QString given = QString::fromLocal8Bit(argv[1]);
+    const bool windowsForm =
+        given.size() >= 3 && given.at(1) == QLatin1Char(':') && given.at(2) == QLatin1Char('\\');
+    const QString hostBatch = windowsForm ? Drives::toHost(given) : QFileInfo(given).absoluteFilePath();
+    const QString batchName = windowsForm ? given : Drives::toWindows(hostBatch);
+    const QString shownName = batchName.isEmpty() ? hostBatch : batchName;
+
+    const int depth = nesting();
+    if (depth > BatchInterpreter::MaxNesting) {
+        const QString message = BatchInterpreter::tooDeepMessage(shownName);
+        std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+        appendCmdLog(QStringLiteral("%1: error: %2").arg(shownName, message));
         return 1;
     }
-    const QString given = args.at(1);
-    const bool windowsForm = given.size() >= 3 && given.at(1) == QLatin1Char(':') && given.at(2) == QLatin1Char('\\');
-    const QString hostBatch = windowsForm ? Drives::toHost(given) : QFileInfo(given).absoluteFilePath();
+    // Every program started from here, another interpreter too, inherits it.
+    qputenv("ORVALLE_CMD_DEPTH", QByteArray::number(depth));
 
-    QFile file(hostBatch);
-    if (hostBatch.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+    const std::optional<QStringList> lines = BatchInterpreter::readLines(hostBatch);
+    if (!lines) {
         std::fprintf(stderr, "The system cannot find the file specified.\n");
         appendCmdLog(QStringLiteral("%1: cannot be read").arg(given));
         return 1;
     }
-    QStringList lines = decode(file.readAll()).split(QLatin1Char('\n'));
-    for (QString& line : lines)
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
 
     // Begin where the caller is, as the platform's interpreter does; when
     // no drive covers that folder, in the batch file's own folder.
     QString start = Drives::toWindows(QDir::currentPath());
-    if (start.isEmpty())
-        start = Drives::toWindows(QFileInfo(hostBatch).absolutePath());
-    const QString batchName = windowsForm ? given : Drives::toWindows(hostBatch);
+    if (start.isEmpty()) start = Drives::toWindows(QFileInfo(hostBatch).absolutePath());
 
-    BatchInterpreter interpreter(start.isEmpty() ? QStringLiteral("C:\\") : start);
-    interpreter.run(lines, batchName.isEmpty() ? hostBatch : batchName);
+    BatchInterpreter interpreter(start.isEmpty() ? QStringLiteral("C:\\") : start, depth);
+    interpreter.tellUser = [&messages](const QString& text) { messages.show(text); };
+    interpreter.run(*lines, shownName);
     return 0;
 }

@@ -175,7 +175,7 @@ void snapProgram(const Window& window, qint32 programCode, qint16 delay) {
             return;
         }
         if (!screenshotAndConvert(window, d)) return;
-        ExitEmulator();
+        ExitEmulator(window.pause);
     });
 }
 

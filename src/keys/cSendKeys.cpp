@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/Keyboard.h"
+#include "platform/LineBreaks.h"
 #include "platform/RuntimeError.h"
 
 namespace {
@@ -93,6 +94,12 @@ QString cSendKeys::ErrorSource() {
 }
 
 void cSendKeys::SendKeys(QString sKeys, bool /*Wait*/) {
+    // Refused before the first key: a line break would type Enter.
+    if (LineBreaks::holds(sKeys))
+        throw RuntimeError(
+            0,
+            QStringLiteral("Invalid sendkeys command: a line break in \"%1\"").arg(LineBreaks::shown(sKeys)),
+            ErrorSource());
     const qsizetype n = sKeys.size();
     qsizetype p = 1;
     std::vector<QChar> held;  // modifiers of the open groups, last pushed at the back

@@ -15,7 +15,8 @@ class cSendKeys {
 public:
     cSendKeys();
 
-    // Types sKeys. Wait is accepted and not used. On any failure the typing
+    // Types sKeys. Wait is accepted and not used. A key string holding a CR
+    // or an LF is refused before any key is sent. On any failure the typing
     // stops (keys already sent stay sent), held modifiers are released, and
     // RuntimeError is raised with number 0 for a malformed string (or the
     // number of the error met) and source "<executable>.cSendKeys".

@@ -1,10 +1,11 @@
 #include "launch/Launcher.h"
 
 #include "launch/LaunchBatch.h"
-#include "platform/FileSystemStreams.h"
+#include "platform/LineBreaks.h"
 #include "platform/RuntimeError.h"
 #include "platform/Shell.h"
 #include "store/Catalogue.h"
+#include "support/BatchFile.h"
 
 namespace Launcher {
 namespace {
@@ -19,9 +20,7 @@ QString requiredText(const QVariant& value) {
 
 void writeBatch(const QStringList& lines) {
     try {
-        FileSystem::TextFileWriter batch(LaunchBatch::WritePath);
-        for (const QString& line : lines) batch.printLine(line);
-        batch.close();
+        WriteBatchFile(LaunchBatch::WritePath, lines);
     } catch (const RuntimeError& e) {
         throw RuntimeError(e.number(),
                            QStringLiteral("%1 cannot be written (%2). The emulator was not started.")
@@ -48,6 +47,12 @@ std::optional<Started> launch(qint32 programCode, const EmulatorRegistry::PanelS
     Started started{requiredText(row->name), requiredText(row->fileName1), launch.run};
     const QStringList lines =
         LaunchBatch::lines(launch.shape, atariFolder, started.fileName1, started.name, winVersion);
+    try {
+        RefuseLineBreaks(LaunchBatch::BatchPath, lines);
+    } catch (const RuntimeError& e) {
+        throw RuntimeError(e.number(), QStringLiteral("The entry \"%1\" cannot be started. %2")
+                                           .arg(LineBreaks::shown(started.name), e.description()));
+    }
 
     // The emulator reads its settings when it starts: all of them go first.
     EmulatorRegistry::apply(launch.writes);

@@ -19,7 +19,8 @@ struct Started {
 // Launches the entry with this ProgramCode; nullopt, with nothing written
 // or started, when its row is gone. Everything the launch needs is read and
 // worked out before the first write, so a row lacking a value (RuntimeError
-// 94 and friends) or a missing Config row (3021) writes nothing. A batch file
+// 94 and friends), a missing Config row (3021) or a batch line holding a
+// line break (52, naming the entry) writes nothing. A batch file
 // that cannot be written raises after the registry values are written and
 // before any start; the batch file is then left as it was.
 std::optional<Started> launch(qint32 programCode, const EmulatorRegistry::PanelState& panel,

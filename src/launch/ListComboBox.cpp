@@ -1,13 +1,18 @@
 #include "launch/ListComboBox.h"
 
+#include <QAbstractItemView>
 #include <QLineEdit>
+#include <QScrollBar>
 
 ListComboBox::ListComboBox(QWidget* parent) : QComboBox(parent) {
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
     setCompleter(nullptr);  // a typed text stays as typed
     connect(lineEdit(), &QLineEdit::textEdited, this, [this] { typed_ = true; });
-    connect(this, &QComboBox::currentIndexChanged, this, [this] { typed_ = false; });
+    connect(this, &QComboBox::currentIndexChanged, this, [this] {
+        typed_ = false;
+        lineEdit()->setCursorPosition(0);  // a text longer than the box shows its beginning
+    });
     connect(this, &QComboBox::activated, this, [this] {
         typed_ = false;
         emit Click();
@@ -23,6 +28,7 @@ void ListComboBox::setListIndex(int index) {
 
 void ListComboBox::setText(const QString& text) {
     setEditText(text);
+    lineEdit()->setCursorPosition(0);
     typed_ = true;
 }
 
@@ -38,3 +44,11 @@ void ListComboBox::addItemWithData(const QString& text, qint32 itemData) {
 }
 
 qint32 ListComboBox::itemDataOf(int index) const { return itemData(index).toInt(); }
+
+void ListComboBox::showPopup() {
+    QAbstractItemView* list = view();
+    int width = list->sizeHintForColumn(0) + 2 * list->frameWidth();
+    if (count() > maxVisibleItems()) width += list->verticalScrollBar()->sizeHint().width();
+    list->setMinimumWidth(width);
+    QComboBox::showPopup();
+}

@@ -22,6 +22,9 @@ public:
     void addItemWithData(const QString& text, qint32 itemData = 0);
     qint32 itemDataOf(int index) const;
 
+    // The list is as wide as its widest item, so every item shows whole.
+    void showPopup() override;
+
 signals:
     void Click();
 

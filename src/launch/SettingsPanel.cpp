@@ -1,13 +1,13 @@
 #include "launch/SettingsPanel.h"
 
 #include "launch/MemoryRule.h"
+#include "platform/FitCaption.h"
 #include "platform/RuntimeError.h"
 #include "platform/Ui.h"
 #include "store/Catalogue.h"
 
 #include <QGroupBox>
 #include <QLabel>
-#include <QListView>
 
 // The pictures live in a resource of this static library; naming it here keeps
 // the linker from dropping it.
@@ -90,8 +90,6 @@ SettingsPanel::SettingsPanel(QWidget* parent) : QWidget(parent) {
                           {QStringLiteral("Normal"), QStringLiteral("Smooth"), QStringLiteral("Scan Lines")}, {},
                           QStringLiteral("None"));
     cmbResCart = comboBox(frame8Bit, {314, 206, 88, 22}, {}, {}, QString());
-    // Cartridge names are longer than the box.
-    cmbResCart->view()->setMinimumWidth(240);
 
     // Connected after the start state is set: the designed state runs no handler.
     connect(chkBasic, &ValueCheckBox::Click, this, [this] { Ui::guard([this] { chkBasic_Click(); }); });
@@ -148,6 +146,30 @@ void SettingsPanel::cmbResCart_Click() {
 
 EmulatorRegistry::PanelState SettingsPanel::launchState() const {
     return {cmbArtifact->listIndex(), cmbStretch->listIndex(), cmbResCart->listIndex()};
+}
+
+int SettingsPanel::fitCaptions(int maxWidth) {
+    using FitCaption::Control;
+    const int margin = frame8Bit->width() - (cmbResCart->x() + cmbResCart->width());
+    const int limit = maxWidth - margin;
+    // The cartridges' names are shown whole in the list; the box itself
+    // makes room for its own line.
+    const QList<FitCaption::Row> rows = {
+        FitCaption::alone(lblLabel[6], lblLabel[5]->x() - FitCaption::Spacing),
+        {{{{chkOSType[0]}}, {{chkOSType[1]}}, {{chkOSType[2]}}, {{lblLabel[5]}, {cmbRAM}}}, limit},
+        {{{{lblLabel[7]}, {chkNTSC, {QStringLiteral("NTSC"), QStringLiteral("PAL")}}},
+          {{lblLabel[8]}, {chkBasic, {QStringLiteral("Basic On"), QStringLiteral("Basic Off")}}},
+          {{lblLabel[3]}, {cmbArtifact}},
+          {{lblLabel[4]}, {cmbStretch}},
+          {{lblLabel[9]}, {cmbResCart, {QStringLiteral("No Cartridge")}}}},
+         limit},
+    };
+    const QList<int> edges = FitCaption::fitGroup(rows);
+    const int width = std::max(Size.width(), std::max(edges.at(1), edges.at(2)) + margin);
+    for (QWidget* w :
+         {static_cast<QWidget*>(this), static_cast<QWidget*>(frame8Bit), static_cast<QWidget*>(frameAtari)})
+        w->resize(width, w->height());
+    return width;
 }
 
 QPixmap SettingsPanel::defaultPicture() {

@@ -67,6 +67,12 @@ public:
     // What a launch reads from the panel.
     EmulatorRegistry::PanelState launchState() const;
 
+    // Shows every caption and item whole with the host's font: the columns
+    // of a row widen as their texts need and the panel with them, up to
+    // maxWidth; beyond that the whole panel takes one smaller font. Returns
+    // the panel's width.
+    int fitCaptions(int maxWidth);
+
     // The picture shown for an entry that has none (336 x 240).
     static QPixmap defaultPicture();
 };

@@ -1,18 +1,18 @@
 #include "maintenance/AtariScanners.h"
 
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <utility>
+
 #include "maintenance/FolderWalk.h"
-#include "maintenance/cBinaryFileStream.h"
-#include "maintenance/cCRC32.h"
-#include "platform/RuntimeError.h"
+#include "maintenance/ParallelCrcReader.h"
 #include "store/Catalogue.h"
 #include "store/CatalogueExtensions.h"
 #include "support/FILES.h"
-
-#include <algorithm>
-#include <functional>
-#include <memory>
-#include <sqlite3.h>
-#include <utility>
 
 namespace AtariModules {
 namespace {
@@ -91,13 +91,78 @@ private:
     int pending_ = 0;
 };
 
+// The Programs rows of a walk, in the walk's order. Each file is queued for
+// its CRC as the walk finds it, and its row is written once the CRC is known;
+// the reading runs that far ahead of the rows on worker threads.
+class OrderedProgramRows {
+public:
+    OrderedProgramRows(Catalogue& rs, RowBatch& batch, qint16 iTabNumber, const QString& sCategory)
+        : rs_(rs), batch_(batch), tabNumber_(iTabNumber), category_(sCategory) {}
+
+    void add(const QString& sPath, const QString& hostFolder, const QString& name) {
+        files_.push_back({sPath, name});
+        crcs_.add(sPath + name, hostFolder + QLatin1Char('/') + name);
+        while (files_.size() > kFilesAhead) writeNext();
+    }
+    void writeAll() {
+        while (!files_.empty()) writeNext();
+    }
+    // The files a walk found before it failed are catalogued as if each row
+    // had been written at once; after a row that failed no other is written.
+    void writeAfterWalkFailure() {
+        if (!writeFailed_) writeAll();
+    }
+
+private:
+    // Enough files queued that the workers keep reading while the row of a
+    // large file waits for its CRC; a queued file costs only its name.
+    static constexpr std::size_t kFilesAhead = 256;
+
+    struct File {
+        QString sPath;
+        QString name;
+    };
+
+    void writeNext() {
+        try {
+            const qint32 crc = crcs_.takeNext();
+            const File file = std::move(files_.front());
+            files_.pop_front();
+            batch_.beforeAdd();
+            rs_.addProgram(ProgramRow(tabNumber_, category_, file.sPath, file.name, crc));
+            batch_.added();
+        } catch (...) {
+            writeFailed_ = true;
+            throw;
+        }
+    }
+
+    Catalogue& rs_;
+    RowBatch& batch_;
+    qint16 tabNumber_;
+    const QString& category_;
+    std::deque<File> files_;
+    ParallelCrcReader crcs_;
+    bool writeFailed_ = false;
+};
+
 // Walks the tree, committing the rows in batches; after a failure the rows
-// added so far are committed and the error goes on to the caller.
-void runInBatches(FolderWalk& walk, RowBatch& batch, const QString& sPath) {
+// added so far are committed and the error goes on to the caller. Rows still
+// waiting for their CRC when the walk fails are written first, as they would
+// have been before it.
+void runInBatches(FolderWalk& walk, RowBatch& batch, const QString& sPath,
+                  OrderedProgramRows* pending = nullptr) {
     try {
         walk.run(sPath);
+        if (pending) pending->writeAll();
         batch.commit();
     } catch (...) {
+        try {
+            if (pending) pending->writeAfterWalkFailure();
+        } catch (...) {
+            batch.commitAfterFailure();
+            throw;
+        }
         batch.commitAfterFailure();
         throw;
     }
@@ -132,26 +197,16 @@ QString ScanPrograms(Catalogue& rs, qint16 iTabNumber, const QString& sCategory,
     if (isLeftOut(sPath))
         return {};
     RowBatch batch(rs);
-    // One reader and one calculator serve every file of the walk.
-    cBinaryFileStream stream;
-    cCRC32 crc32;
-    FolderWalk walk(sSpec, sFilter, [&](const QString& folder, const QString& hostFolder, const QString& name) {
-        const QString lower = name.toLower();
-        if (isDatabaseFile(lower) || !IsCatalogueExtension(GetFileExtension(name)))
-            return;
-        // A file that cannot be opened or read is still catalogued, with CRC 0.
-        qint32 crc = 0;
-        try {
-            stream.fileAtHost(folder + name, hostFolder + QLatin1Char('/') + name);
-            crc = crc32.GetFileCrc32(stream);
-        } catch (const RuntimeError&) {
-            crc = 0;
-        }
-        batch.beforeAdd();
-        rs.addProgram(ProgramRow(iTabNumber, sCategory, folder, name, crc));
-        batch.added();
-    }, isLeftOut);
-    runInBatches(walk, batch, sPath);
+    // A file that cannot be opened or read is still catalogued, with CRC 0.
+    OrderedProgramRows rows(rs, batch, iTabNumber, sCategory);
+    FolderWalk walk(
+        sSpec, sFilter,
+        [&](const QString& folder, const QString& hostFolder, const QString& name) {
+            if (isDatabaseFile(name.toLower()) || !IsCatalogueExtension(GetFileExtension(name))) return;
+            rows.add(folder, hostFolder, name);
+        },
+        isLeftOut);
+    runInBatches(walk, batch, sPath, &rows);
     return {};
 }
 

@@ -8,11 +8,11 @@
 #include "maintenance/cCRC32.h"
 #include "platform/Drives.h"
 #include "platform/FileSystem.h"
-#include "platform/FileSystemStreams.h"
 #include "platform/RuntimeError.h"
 #include "platform/Shell.h"
 #include "platform/Ui.h"
 #include "store/Catalogue.h"
+#include "support/BatchFile.h"
 #include "support/BatchRunners.h"
 #include "support/FILES.h"
 
@@ -95,9 +95,7 @@ void CopyUniqueFiles(const QString& sSource, const QString& sDest) {
     for (const DiskFileGroup& group : ListDiskFiles(sSource))
         lines << CopyUniqueLine(group.files.first(), dest);
     // Written whole or not at all, after the listing has succeeded.
-    FileSystem::TextFileWriter batch(CopyUniqueBatch);
-    for (const QString& line : lines) batch.printLine(line);
-    batch.close();
+    WriteBatchFile(CopyUniqueBatch, lines);
     Shell(CopyUniqueBatch, WindowStyle::MinimizedFocus);
     Ui::doEvents();
 }

@@ -19,7 +19,7 @@ inline const QString CopyUniqueBatch = QStringLiteral("C:\\ataribatch.bat");
 // CRC-32 as signed decimal text, IsNew false) for every plain file below
 // sPath whose name matches sSpec ("*.*"). Hidden and system files are not
 // listed; every subfolder whose name does not begin with "." is entered, each
-// subtree before the next, a link back to a folder above only once. A file
+// subtree before the next; links to folders are not. A file
 // that cannot be read gets no row: its content is unknown. A folder that
 // cannot be listed raises RuntimeError (76, 75) naming it. Run it inside a
 // transaction: the rows are added one by one.

@@ -9,11 +9,13 @@
 #include "maintenance/FolderBranch.h"
 #include "maintenance/ZipExtractor.h"
 #include "platform/FileSystem.h"
-#include "platform/FileSystemStreams.h"
+#include "platform/LineBreaks.h"
 #include "platform/RuntimeError.h"
+#include "platform/Settings.h"
 #include "platform/Shell.h"
 #include "platform/Ui.h"
 #include "store/SharedState.h"
+#include "support/BatchFile.h"
 #include "support/BatchRunners.h"
 #include "support/StringFuncs.h"
 
@@ -37,10 +39,12 @@ void requireWalkable(const QString& sPath) {
     if (!problem.isEmpty()) throw RuntimeError(BadFileName, problem);
 }
 
-void writeBatch(const QString& path, const QStringList& lines) {
-    FileSystem::TextFileWriter file(path);
-    for (const QString& line : lines) file.printLine(line);
-    file.close();
+// Why the ARC extractor that a batch line names would not start, as the
+// interpreter looks for it; empty when it is there.
+QString missingExtractor(const QString& program) {
+    if (!ShellCommand::resolveProgram(program, QString()).isEmpty()) return {};
+    return QStringLiteral("kept: the ARC extractor %1 was not found (set arcx= under [Programs] in %2)")
+        .arg(program, Settings::iniPath());
 }
 
 int entryCount(const QString& hostFolder) {
@@ -92,7 +96,8 @@ private:
         QStringList subfolders;
         for (const FileSystem::Entry& entry :
              listed(sPath, hostFolder, QStringLiteral("*"), FileSystem::Directory))
-            if (entry.isFolder() && !entry.name.startsWith(QLatin1Char('.'))) subfolders.append(entry.name);
+            if (entry.isWalkableFolder() && !entry.name.startsWith(QLatin1Char('.')))
+                subfolders.append(entry.name);
         for (const QString& name : subfolders) {
             const QString host = QDir::cleanPath(hostFolder + QLatin1Char('/') + name);
             const int depth = nesting + (made_.contains(host) ? 1 : 0);
@@ -122,6 +127,10 @@ QString FolderTextProblem(const QString& sPath) {
         return QStringLiteral(
                    "The folder %1 holds a double quote, which no folder name can hold. Please correct it.")
             .arg(sPath);
+    if (LineBreaks::holds(sPath))
+        return QStringLiteral(
+                   "The folder %1 holds a line break, which no folder name can hold. Please correct it.")
+            .arg(LineBreaks::shown(sPath));
     // The batch lines take the drive and the first "\" off by position.
     if (sPath.size() < 3 || !sPath.at(0).isLetter() || sPath.at(1) != QLatin1Char(':') ||
         sPath.at(2) != QLatin1Char('\\'))
@@ -174,15 +183,21 @@ QStringList UnArcFolder(const QString& sPath, const QString& sPattern) {
                            QStringLiteral("no folder name is left without its last four characters"));
             return;
         }
+        if (const QString missing = missingExtractor(QStringLiteral("D:\\atari\\arcx")); !missing.isEmpty()) {
+            self.leftAlone(folder + name, missing);
+            return;
+        }
+        bool made = false;
         try {
             FileSystem::MkDir(folder + name.chopped(4));
             self.madeFolder(FileSystem::hostPath(folder + name.chopped(4)));
+            made = true;
         } catch (const RuntimeError&) {
             // The folder is there already.
         }
         const QString hostTarget = FileSystem::hostPath(folder + name.chopped(4));
         const int before = entryCount(hostTarget);
-        writeBatch(RunFileBatch, UnArcBatchLines(folder, name));
+        WriteBatchFile(RunFileBatch, UnArcBatchLines(folder, name));
         Shell(QStringLiteral("c:\\runfile.bat"), WindowStyle::MinimizedFocus);
         Pause(2);
         // An archive whose extraction has not begun (or failed) is the only
@@ -196,6 +211,7 @@ QStringList UnArcFolder(const QString& sPath, const QString& sPattern) {
         } else {
             self.leftAlone(folder + name,
                            QStringLiteral("kept: nothing was unpacked from it within 2 seconds"));
+            if (made) QDir().rmdir(hostTarget);  // only while it is still empty
         }
         Ui::doEvents();
     });
@@ -228,9 +244,14 @@ QStringList UnpackArchives(const QString& sPath, const QString& sPattern, ZipExt
                 }
             }
         } else if (ending == QStringLiteral(".arc")) {
-            writeBatch(RunMeBatch, UnpackBatchLines(folder, name, AtariFolder));
-            Shell(QStringLiteral("C:\\runme.bat"), WindowStyle::MinimizedFocus);
-            Ui::doEvents();
+            if (const QString missing = missingExtractor(AtariFolder + QStringLiteral("arcx"));
+                !missing.isEmpty()) {
+                self.leftAlone(folder + name, missing);
+            } else {
+                WriteBatchFile(RunMeBatch, UnpackBatchLines(folder, name, AtariFolder));
+                Shell(QStringLiteral("C:\\runme.bat"), WindowStyle::MinimizedFocus);
+                Ui::doEvents();
+            }
         }
         Ui::doEvents();
     });

@@ -13,17 +13,17 @@ class ZipExtractor;
 // A walk takes a folder text ("D:\Atari\__NEW\"; a missing final "\" is
 // supplied) and a file pattern. It handles the folder's matching plain files
 // in listing order, then lists the folder again and enters, in order, every
-// subfolder that is not hidden, so that folders made by unpacking are walked
-// too, but no folder twice on one branch and no folder unpacked from an
-// archive nested deeper than MaxUnpackNesting archives. It yields to the
-// window after every file.
+// subfolder that is not hidden and not a link to a folder, so that folders
+// made by unpacking are walked too, but no folder twice on one branch and
+// no folder unpacked from an archive nested deeper than MaxUnpackNesting
+// archives. It yields to the window after every file.
 //
 // Each walk returns what it left as it was, one line per file ("path:
 // reason"): an archive that was not (completely) unpacked and therefore kept,
 // a file whose new name is taken. A folder text that is not a full folder
-// path or holds a double quote raises RuntimeError 52 before anything is
-// done (FolderTextProblem gives the message); a folder that cannot be listed
-// raises the listing's error, naming the folder.
+// path or holds a double quote or a line break raises RuntimeError 52
+// before anything is done (FolderTextProblem gives the message); a folder
+// that cannot be listed raises the listing's error, naming the folder.
 namespace AtariModules {
 
 inline const QString RunFileBatch = QStringLiteral("C:\\runfile.bat");

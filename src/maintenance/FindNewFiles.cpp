@@ -13,6 +13,7 @@
 #include "maintenance/cBinaryFileStream.h"
 #include "maintenance/cCRC32.h"
 #include "platform/FileSystem.h"
+#include "platform/LineBreaks.h"
 #include "platform/RuntimeError.h"
 #include "platform/Ui.h"
 #include "store/Catalogue.h"
@@ -76,7 +77,8 @@ public:
         QStringList subfolders;
         for (const FileSystem::Entry& entry : entries) {
             if (entry.isFolder()) {
-                if (!entry.name.startsWith(QLatin1Char('.'))) subfolders.append(entry.name);
+                if (entry.isWalkableFolder() && !entry.name.startsWith(QLatin1Char('.')))
+                    subfolders.append(entry.name);
             } else if (spec_.matches(entry.name)) {
                 handleFile(folder, hostFolder, entry.name);
             }
@@ -180,6 +182,11 @@ QString FindNewFilesRefusal(const QString& sourceDir, const QString& destDir) {
                        "The folder %1 of %2 holds a double quote (\"), which no folder name can hold. "
                        "Please correct it.")
                 .arg(box.text, quoted(caption));
+        if (LineBreaks::holds(box.text))
+            return QStringLiteral(
+                       "The folder %1 of %2 holds a line break, which no folder name can hold. "
+                       "Please correct it.")
+                .arg(LineBreaks::shown(box.text), quoted(caption));
     }
     std::optional<QString> hosts[2];
     for (int i = 0; i < 2; ++i) {

@@ -47,13 +47,13 @@ QString CopyCommand(const QString& folder, const QString& name, const QString& d
 QString WithFinalBackslash(const QString& folder);
 
 // Why a search with these folder texts must not start, or the empty text:
-// a blank text, a double quote in it (it would end the quoted paths of the
-// command lines early), a folder that does not exist, or one folder for
-// both.
+// a blank text, a double quote or a line break in it (either would break
+// the quoted paths of the command lines), a folder that does not exist, or
+// one folder for both.
 QString FindNewFilesRefusal(const QString& sourceDir, const QString& destDir);
 
 // Walks sPath and its subfolders (every subfolder that is not hidden; the
-// destination folder and links back up the branch are not entered), the
+// destination folder and links to folders are not entered), the
 // folder's own files first. For each file matching sSpec: renames it to
 // StrippedName in place (unless that name is taken), skips it
 // when its CRC is 0 or a TabNumber 99 row holds it, else copies it into

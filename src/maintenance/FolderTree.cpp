@@ -12,11 +12,12 @@ std::vector<FolderTreeColumn> FolderTree(1);
 
 namespace {
 
-// A folder is entered when it is a folder the listing shows: hidden and
-// system folders are not listed, and names beginning with "." count as
-// hidden. Read-only folders are entered like any other.
+// A folder is shown and entered when it is a folder the listing shows:
+// hidden and system folders are not listed, and names beginning with "."
+// count as hidden. Read-only folders are entered like any other; a link to
+// a folder is not a folder of the tree.
 bool isSubfolder(const FileSystem::Entry& entry) {
-    return entry.isFolder() && !(entry.attributes & (FileSystem::Hidden | FileSystem::System)) &&
+    return entry.isWalkableFolder() && !(entry.attributes & (FileSystem::Hidden | FileSystem::System)) &&
            !entry.name.startsWith(QLatin1Char('.'));
 }
 
@@ -35,7 +36,7 @@ void walk(const QList<FileSystem::Entry>& entries, const QString& hostFolder, qi
     }
     for (qsizetype i = 0; i < subfolders.size(); ++i) {
         const QString hostSubfolder = hostFolder + QLatin1Char('/') + subfolders[i];
-        if (!branch.enter(hostSubfolder)) continue;  // a link back up: shown, not walked again
+        if (!branch.enter(hostSubfolder)) continue;  // met higher up: shown, not walked again
         QList<FileSystem::Entry> below;
         try {
             below = FileSystem::listHostFolder(hostSubfolder, QStringLiteral("*"), FileSystem::Directory);

@@ -25,9 +25,9 @@ extern std::vector<FolderTreeColumn> FolderTree;
 // finished before its subfolders are walked, in listing order, so the
 // columns of one folder's subfolders lie next to one another. Folders that
 // are hidden or whose names begin with "." are left out with everything
-// below them; a folder already being walked higher up the same branch (a
-// link back up) is listed but not entered again. A subfolder that cannot be
-// read shows without children. When sFolder itself cannot be listed a
+// below them, and so are links to folders; a folder already being walked
+// higher up the same branch is listed but not entered again. A subfolder
+// that cannot be read shows without children. When sFolder itself cannot be listed a
 // RuntimeError naming it is raised (76 path not found, 75 or 70 unreadable)
 // and FolderTree is left as it was. Returns the empty text.
 QString ListFolderTree(QString sFolder);

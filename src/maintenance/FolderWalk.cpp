@@ -36,7 +36,8 @@ void FolderWalk::walk(const QString& sPath, const QString& hostFolder) {
     QStringList subfolders;
     for (const FileSystem::Entry& entry : entries) {
         if (entry.isFolder()) {
-            if (!entry.name.startsWith(QLatin1Char('.'))) subfolders.append(entry.name);
+            if (entry.isWalkableFolder() && !entry.name.startsWith(QLatin1Char('.')))
+                subfolders.append(entry.name);
             continue;
         }
         if (!spec_.matches(entry.name)) continue;

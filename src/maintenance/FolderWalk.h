@@ -12,7 +12,8 @@ namespace AtariModules {
 // that match the pattern come first, in listing order; then every subfolder
 // the listing shows (hidden and system ones are not shown) whose name does not
 // begin with "." is entered, in order, each subtree before the next. A link
-// back to a folder above is not entered a second time on one branch.
+// to a folder is not entered (it could lead anywhere, up to the root of the
+// disk), nor a folder already being walked higher up the same branch.
 //
 // Each folder is known by its Windows path (what rows store) and its host path
 // (what is listed and opened), so no path is resolved through the drive map

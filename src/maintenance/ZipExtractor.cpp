@@ -2,14 +2,18 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <sys/statvfs.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
+#include <algorithm>
 #include <memory>
 
 #include "platform/Drives.h"
+#include "platform/FileSystem.h"
+#include "platform/LineBreaks.h"
 #include "platform/RuntimeError.h"
 
 namespace {
@@ -51,6 +55,28 @@ bool inside(const QString& hostPath, const QString& canonicalRoot) {
            (canonical == canonicalRoot || canonical.startsWith(canonicalRoot + QLatin1Char('/')));
 }
 
+// "1 GiB", "3 MiB", "512 bytes": the bounds as the messages name them.
+QString sizeText(qint64 bytes) {
+    const struct {
+        qint64 unit;
+        const char* name;
+    } units[] = {{qint64(1) << 30, "GiB"}, {qint64(1) << 20, "MiB"}, {qint64(1) << 10, "KiB"}};
+    for (const auto& u : units)
+        if (bytes >= u.unit && bytes % u.unit == 0)
+            return QStringLiteral("%1 %2").arg(bytes / u.unit).arg(QLatin1String(u.name));
+    return QStringLiteral("%1 bytes").arg(bytes);
+}
+
+qint64 freeBytes(const QString& hostFolder) {
+    struct statvfs fs;
+    if (::statvfs(QFile::encodeName(hostFolder).constData(), &fs) != 0) return -1;
+    return qint64(fs.f_bavail) * qint64(fs.f_frsize);
+}
+
+bool holdsControlCharacter(const QString& name) {
+    return std::any_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x20; });
+}
+
 }  // namespace
 
 std::optional<QStringList> ZipExtractor::safeComponents(const QString& entryName) {
@@ -66,6 +92,21 @@ std::optional<QStringList> ZipExtractor::safeComponents(const QString& entryName
         parts.append(part);
     }
     return parts;
+}
+
+// Why unpacking must stop before the next chunk of `chunk` bytes is written,
+// or the empty text.
+QString ZipExtractor::overLimits(qint64 unpacked, qint64 chunk, qint64 archiveSize,
+                                 const QString& hostFolder) const {
+    const qint64 total = unpacked + chunk;
+    if (total > limits.totalBytes && total > limits.timesArchiveSize * archiveSize)
+        return QStringLiteral("its entries come to more than %1, over %2 times the size of the archive")
+            .arg(sizeText(limits.totalBytes))
+            .arg(limits.timesArchiveSize);
+    const qint64 free = freeBytes(hostFolder);
+    if (free >= 0 && free - chunk < limits.keepFree)
+        return QStringLiteral("less than %1 would be left free on the drive").arg(sizeText(limits.keepFree));
+    return {};
 }
 
 void ZipExtractor::Unzip() {
@@ -87,6 +128,13 @@ void ZipExtractor::Unzip() {
             InvalidFileFormat,
             QStringLiteral("Invalid file format: %1 (%2)").arg(ZipFilename, errorText(zip.get())));
 
+    const qint64 archiveSize = QFileInfo(hostArchive).size();
+    qint64 unpacked = 0;
+    // What this unpacking made, to take away again when it has to stop.
+    QStringList madeFiles;
+    QStringList madeFolders;
+    QString stopped;
+
     for (;;) {
         archive_entry* entry = nullptr;
         const int read = archive_read_next_header(zip.get(), &entry);
@@ -98,7 +146,7 @@ void ZipExtractor::Unzip() {
         }
         const QString name = entryName(entry);
         const auto skip = [&](const QString& why) {
-            outcome_.skipped.append(name + QStringLiteral(": ") + why);
+            outcome_.skipped.append(LineBreaks::shown(name) + QStringLiteral(": ") + why);
         };
 
         const auto type = archive_entry_filetype(entry);
@@ -114,7 +162,14 @@ void ZipExtractor::Unzip() {
         }
         std::optional<QStringList> parts = safeComponents(name);
         if (!parts) {
-            skip(QStringLiteral("its name leads outside the folder"));
+            if (holdsControlCharacter(name)) {
+                FileSystem::reportPassedOver(QFile::encodeName(hostArchive) + '/' + name.toUtf8());
+                skip(
+                    QStringLiteral("its name holds a control character or line break, which no Windows "
+                                   "name can hold"));
+            } else {
+                skip(QStringLiteral("its name leads outside the folder"));
+            }
             continue;
         }
         if (!PreservePaths) {
@@ -137,6 +192,7 @@ void ZipExtractor::Unzip() {
                     foldersReady = false;
                     break;
                 }
+                madeFolders.append(host);
                 if (i == 0) outcome_.madeFolders.append(host);
             } else if (!info.isDir()) {
                 skip(QStringLiteral("a file stands where its folder belongs"));
@@ -174,12 +230,16 @@ void ZipExtractor::Unzip() {
                 written = false;
                 break;
             }
+            stopped = overLimits(unpacked, got, archiveSize, targetFolder);
+            if (!stopped.isEmpty()) break;
+            unpacked += got;
             if (temp.write(buffer, got) != got) {
                 skip(QStringLiteral("cannot be written"));
                 written = false;
                 break;
             }
         }
+        if (!stopped.isEmpty()) break;
         if (!written || !temp.flush()) continue;
         temp.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
 
@@ -197,6 +257,15 @@ void ZipExtractor::Unzip() {
             continue;
         }
         temp.setAutoRemove(false);
+        madeFiles.append(target);
         ++outcome_.filesWritten;
     }
+
+    if (stopped.isEmpty()) return;
+    // Nothing of a flood stays behind; folders only when emptied by this.
+    for (const QString& file : madeFiles) QFile::remove(file);
+    for (auto it = madeFolders.rbegin(); it != madeFolders.rend(); ++it) QDir().rmdir(*it);
+    outcome_ = {};
+    outcome_.skipped.append(
+        QStringLiteral("unpacking stopped: %1; what was unpacked from it has been removed").arg(stopped));
 }

@@ -16,11 +16,18 @@
 //
 // Entries are confined to the folder: names that are absolute, carry a
 // drive letter or a backslash, climb out with "..", or hold characters a
-// Windows name cannot hold are skipped, and so are links and special
+// Windows name cannot hold (control characters and line breaks among them,
+// each reported on stderr) are skipped, and so are links and special
 // files. Each file appears whole or not at all (written beside its place
 // under a hidden name first). An existing file is never replaced: one with
 // the same bytes counts as unpacked, any other is kept and the entry is
 // skipped.
+//
+// An archive whose entries would flood the drive is not unpacked: when the
+// bytes unpacked pass both limits.totalBytes and limits.timesArchiveSize
+// times the archive's size, or when less than limits.keepFree would be left
+// free on the drive, unpacking stops, every file and folder it made is
+// removed again, and outcome().skipped holds the one line that says why.
 class ZipExtractor {
 public:
     // Windows path of the zip file to unpack.
@@ -30,6 +37,14 @@ public:
     // Keep the folders of the entries' names; otherwise every file goes
     // straight into UnzipToFolder under its own name.
     bool PreservePaths = false;
+
+    // The bounds of an unpacking; tests make them small.
+    struct Limits {
+        qint64 totalBytes = qint64(1) << 30;
+        qint64 timesArchiveSize = 200;
+        qint64 keepFree = qint64(1) << 30;
+    };
+    Limits limits;
 
     struct Outcome {
         int filesWritten = 0;
@@ -53,5 +68,7 @@ public:
     static std::optional<QStringList> safeComponents(const QString& entryName);
 
 private:
+    QString overLimits(qint64 unpacked, qint64 chunk, qint64 archiveSize, const QString& hostFolder) const;
+
     Outcome outcome_;
 };

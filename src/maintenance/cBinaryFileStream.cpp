@@ -59,7 +59,8 @@ void cBinaryFileStream::fileAtHost(const QString& sFile, const QString& hostPath
 
     if (hostPath.isEmpty())
         raise(ErrorNumber::PathNotFound);
-    const int fd = ::open(QFile::encodeName(hostPath).constData(), O_RDONLY | O_CLOEXEC);
+    // Not blocking: opening a named pipe would otherwise wait for a writer forever.
+    const int fd = ::open(QFile::encodeName(hostPath).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         raiseOpenError(errno, hostPath);
 
@@ -68,7 +69,7 @@ void cBinaryFileStream::fileAtHost(const QString& sFile, const QString& hostPath
     int failure = 0;
     if (::flock(fd, LOCK_SH | LOCK_NB) != 0)
         failure = errno == EWOULDBLOCK ? ErrorNumber::PermissionDenied : ErrorNumber::PathFileAccessError;
-    else if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode))
+    else if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
         failure = ErrorNumber::PathFileAccessError;
     else if (info.st_size > std::numeric_limits<std::int32_t>::max())
         failure = ErrorNumber::Overflow;

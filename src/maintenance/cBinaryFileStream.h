@@ -12,7 +12,7 @@
 //
 // Errors are RuntimeError with the platform's numbers: opening raises 53 (file
 // not found), 76 (path not found), 70 (locked by another program), 75 (no
-// access, a folder) or 6 (longer than 2,147,483,647 bytes); Read raises 52 on a
+// access, a folder, a pipe or device) or 6 (longer than 2,147,483,647 bytes); Read raises 52 on a
 // stream whose file is not open while bytes remain, 6 when the position plus
 // the size would pass the 32-bit range, 5 for a negative size, 62 when the
 // file has become shorter than it was at opening, 57 on a device error.

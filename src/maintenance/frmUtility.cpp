@@ -102,6 +102,7 @@ frmUtility::frmUtility(QWidget* parent) : QDialog(parent) {
     cmdClose = new QPushButton(QStringLiteral("&Close"), this);
     cmdClose->setObjectName(QStringLiteral("cmdClose"));
     cmdClose->setGeometry(twips(6600, 8820, 1455, 375));
+    FitCaption::fitGroup({FitCaption::aloneTowardsLeft(cmdClose, 0)});
 
     // No button is the default one: Enter in a box does nothing.
     for (QPushButton* button : findChildren<QPushButton*>()) {
@@ -180,7 +181,18 @@ void frmUtility::buildTabManagementPage(QWidget* page) {
     cmdSaveTabInfo = new QPushButton(QStringLiteral("&Save"), page);
     cmdSaveTabInfo->setObjectName(QStringLiteral("cmdSaveTabInfo"));
     cmdSaveTabInfo->setGeometry(onPage(6540, 8220, 1455, 375));
+
+    using FitCaption::alone;
+    using FitCaption::Spacing;
+    QList<FitCaption::Control> pickers;
+    for (QPushButton* picker : cmdTabSource) pickers << FitCaption::Control{picker};
+    FitCaption::fitGroup({alone(cmdRebuild, chkRebuildEverything->x() - Spacing),
+                          alone(chkRebuildEverything, cmdSaveTabInfo->x() - Spacing),
+                          alone(cmdSaveTabInfo, pageEdge()),
+                          {{pickers}, pageEdge()}});
 }
+
+int frmUtility::pageEdge() const { return tabUtility->width() - 2 * FitCaption::Spacing; }
 
 namespace {
 
@@ -189,8 +201,6 @@ QLabel* label(QWidget* page, int index, const QString& caption, int left, int to
     auto* l = new QLabel(caption, page);
     l->setObjectName(QStringLiteral("lblLabel%1").arg(index));
     l->setGeometry(onPage(left, top, width, height));
-    if (!caption.contains(QLatin1Char('\n')) && caption.size() < 40)
-        FitCaption(l, 2);
     return l;
 }
 
@@ -208,7 +218,6 @@ QPushButton* button(QWidget* page, const char* name, const QString& caption, QRe
     b->setObjectName(QString::fromLatin1(name));
     b->setGeometry(where);
     b->setEnabled(enabled);
-    FitCaption(b, 12);
     return b;
 }
 
@@ -226,6 +235,11 @@ void frmUtility::buildFindUniquePage(QWidget* page) {
         textBox(page, "txtDestDir", QStringLiteral("D:\\Atari\\_Unique\\"), onPage(1320, 2640, 3915, 285));
     cmdFindNewFiles = button(page, "cmdFindNewFiles", QStringLiteral("Analyze fileset for new items"),
                              onPage(2940, 3000, 2295, 495));
+
+    // The button keeps its right edge under the boxes and grows to the left.
+    FitCaption::fitGroup({{{{{lblLabel[0]}, {lblLabel[1]}}}, txtSourceDir->x() - FitCaption::Spacing},
+                          FitCaption::aloneTowardsLeft(cmdFindNewFiles, lblLabel[0]->x())});
+    FitCaption::fitGroup({FitCaption::alone(lblLabel[7], lblLabel[7]->x() + lblLabel[7]->width())});
 }
 
 void frmUtility::buildAdvancedPage(QWidget* page) {
@@ -267,6 +281,22 @@ void frmUtility::buildAdvancedPage(QWidget* page) {
 
     lblLabel[8] =
         label(page, 8, QStringLiteral("These functions are not fully implemented yet"), 180, 8160, 7755, 375);
+
+    using FitCaption::alone;
+    using FitCaption::Spacing;
+    const int patterns = lblLabel[5]->x() - Spacing;
+    FitCaption::fitGroup({alone(lblLabel[4], patterns),
+                          alone(lblLabel[2], patterns),
+                          alone(lblLabel[6], patterns),
+                          alone(lblLabel[10], patterns),
+                          alone(lblLabel[5], pageEdge()),
+                          alone(lblLabel[3], pageEdge()),
+                          alone(lblLabel[9], pageEdge()),
+                          {{{{Command1}, {cmdUnZipFiles}, {cmdRename}, {cmdUnArcMD}}}, Text1->x() - Spacing},
+                          alone(Command2, aTree->x() - Spacing)});
+    // The note below the buttons ends where the tree begins.
+    lblLabel[8]->resize(aTree->x() - Spacing - lblLabel[8]->x(), lblLabel[8]->height());
+    FitCaption::fitGroup({alone(lblLabel[8], lblLabel[8]->x() + lblLabel[8]->width())});
 }
 
 void frmUtility::setBackColor(QLineEdit* box, quint32 colour) {

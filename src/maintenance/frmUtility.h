@@ -103,6 +103,8 @@ private:
     void buildTabManagementPage(QWidget* page);
     void buildFindUniquePage(QWidget* page);
     void buildAdvancedPage(QWidget* page);
+    // The right edge of the free space on a page.
+    int pageEdge() const;
     // Paints a box's background with a colour value in the platform's form
     // (0x00BBGGRR, or 0x800000nn for system colour nn).
     static void setBackColor(QLineEdit* box, quint32 colour);

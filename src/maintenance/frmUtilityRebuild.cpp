@@ -6,6 +6,7 @@
 
 #include "browser/frmMain.h"
 #include "maintenance/Rebuild.h"
+#include "maintenance/RebuildLock.h"
 #include "maintenance/frmUtility.h"
 #include "platform/Ui.h"
 #include "store/SharedState.h"
@@ -31,9 +32,15 @@ private:
 };
 
 void frmUtility::cmdRebuild_Click() {
-    // The rebuild's yields let clicks in: a second "&Rebuild Selected" must
-    // not start a rebuild inside this one.
-    if (rebuilding_) return;
+    // Held while the catalogue changes: a second rebuild, from a click let
+    // in by this one's yields or from another copy of the program, is
+    // refused and changes nothing.
+    QString refusal;
+    std::unique_ptr<RebuildLock> lock = RebuildLock::take(DatabasePath, &refusal);
+    if (!lock) {
+        Ui::msgBox(refusal, Ui::Exclamation, Ui::ProgramTitle);
+        return;
+    }
     rebuilding_ = true;
     struct Done {
         frmUtility& form;
@@ -42,6 +49,7 @@ void frmUtility::cmdRebuild_Click() {
 
     UtilityRebuildGrid grid(*this);
     const QList<RebuildFailure> failures = RebuildSelected(grid, AtariFolder);
+    lock.reset();
     if (failures.isEmpty())
         Ui::msgBox(QStringLiteral("Operation Complete!"), Ui::OkOnly, Ui::ProgramTitle);
     else

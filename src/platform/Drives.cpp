@@ -173,7 +173,7 @@ QStringList foldComponents(const QString& pathAfterDrive) {
 bool isWindowsName(const QString& name) {
     static const QString forbidden = QStringLiteral("\\:\"*?<>|");
     for (QChar c : name)
-        if (forbidden.contains(c))
+        if (c.unicode() < 0x20 || forbidden.contains(c))
             return false;
     return !name.isEmpty();
 }

@@ -40,7 +40,9 @@ QString currentDirectory();
 // root).
 QStringList foldComponents(const QString& pathAfterDrive);
 
-// False for names a Windows path cannot hold (\ : " * ? < > |).
+// False for names a Windows path cannot hold: \ : " * ? < > | and the
+// control characters 0 to 31, line breaks above all (such a name would end
+// up as a line of its own in a batch file).
 bool isWindowsName(const QString& name);
 
 }  // namespace Drives

@@ -2,6 +2,7 @@
 
 #include "platform/Drives.h"
 #include "platform/FileSystemInternal.h"
+#include "platform/LineBreaks.h"
 #include "platform/RuntimeError.h"
 
 #include <QFile>
@@ -34,17 +35,12 @@ bool endsWithSeparator(const QString& path) {
     return path.endsWith(QLatin1Char('\\')) || path.endsWith(QLatin1Char('/'));
 }
 
-// Host names that the Windows side cannot hold are left out of listings;
-// each is reported once per run so that a user can see why a file is missing.
-void reportPassedOver(const QByteArray& hostFolder, const char* name) {
-    static QMutex mutex;
-    static QSet<QByteArray> reported;
-    const QByteArray path = hostFolder + '/' + name;
-    QMutexLocker lock(&mutex);
-    if (reported.contains(path))
-        return;
-    reported.insert(path);
-    std::fprintf(stderr, "orvalle: passing over %s: the name cannot be a Windows name\n", path.constData());
+// A folder entry that is a link; d_type settles most without another look.
+bool isLinkAt(int folderFd, const dirent* d) {
+    if (d->d_type != DT_UNKNOWN)
+        return d->d_type == DT_LNK;
+    struct stat st;
+    return ::fstatat(folderFd, d->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
 }
 
 // openError, when given, receives the errno of a folder that cannot be
@@ -76,8 +72,9 @@ QList<Entry> listHost(const QString& hostFolder, const QString& pattern, int fil
         if (raw[0] == '.' && (raw[1] == '\0' || (raw[1] == '.' && raw[2] == '\0')))
             continue;
         const QString name = QFile::decodeName(raw);
+        // Host names that the Windows side cannot hold are left out.
         if (!Drives::isWindowsName(name) || QFile::encodeName(name) != raw) {
-            reportPassedOver(folder, raw);
+            reportPassedOver(folder + '/' + raw);
             continue;
         }
         if (!matcher.matches(name))
@@ -85,7 +82,9 @@ QList<Entry> listHost(const QString& hostFolder, const QString& pattern, int fil
         struct stat st;
         if (::fstatat(fd, raw, &st, 0) != 0)
             continue;  // gone meanwhile, or a link to nothing
-        const int attributes = attributesOf(st, name);
+        int attributes = attributesOf(st, name);
+        if ((attributes & Directory) && isLinkAt(fd, d))
+            attributes |= ReparsePoint;
         if (attributes & leftOut)
             continue;
         const qint64 size = (attributes & Directory) ? 0 : qint64(st.st_size);
@@ -112,8 +111,9 @@ struct stat statExisting(const QString& host) {
 }
 
 void removeHostFile(const QString& host) {
+    // A link's own entry is what goes, so the file it names is not asked.
     struct stat st;
-    if (statHost(host, &st) && !writableByUser(st))
+    if (::lstat(encode(host).constData(), &st) == 0 && !S_ISLNK(st.st_mode) && !writableByUser(st))
         raise(ErrorNumber::PathFileAccessError);
     if (::unlink(encode(host).constData()) != 0) {
         const int error = errno;
@@ -138,7 +138,21 @@ int GetAttr(const QString& path) {
     const struct stat st = statExisting(host);
     if (endsWithSeparator(path) && !S_ISDIR(st.st_mode))
         raise(ErrorNumber::FileNotFound);
-    return attributesOf(st, isDriveRoot(path) ? QString() : QFileInfo(host).fileName());
+    const int attributes = attributesOf(st, isDriveRoot(path) ? QString() : QFileInfo(host).fileName());
+    return S_ISDIR(st.st_mode) && isLinkHost(host) ? attributes | ReparsePoint : attributes;
+}
+
+// Each is reported once per run so that a user can see why a file is missing.
+void reportPassedOver(const QByteArray& hostPath) {
+    static QMutex mutex;
+    static QSet<QByteArray> reported;
+    QMutexLocker lock(&mutex);
+    if (reported.contains(hostPath))
+        return;
+    reported.insert(hostPath);
+    // Control characters escaped, so that it stays one line.
+    std::fprintf(stderr, "orvalle: passing over %s: the name cannot be a Windows name\n",
+                 LineBreaks::shown(hostPath).constData());
 }
 
 QList<Entry> listFolder(const QString& folder, const QString& pattern, int filter) {

@@ -18,7 +18,9 @@ namespace FileSystem {
 // system or hidden flag of their own: Directory for folders, ReadOnly when
 // the user may not write it, Hidden when the name begins with ".", System
 // for anything that is neither a plain file nor a folder (devices, pipes,
-// sockets), so that normal listings leave those out.
+// sockets), so that normal listings leave those out. A link to a folder is
+// the host's reparse point: Directory + ReparsePoint. A link to a file reads
+// as the file it names.
 enum Attribute : int {
     Normal = 0,
     ReadOnly = 1,
@@ -27,6 +29,7 @@ enum Attribute : int {
     Volume = 8,
     Directory = 16,
     Archive = 32,
+    ReparsePoint = 1024,
 };
 
 // Attributes of a file or folder; 53 when it does not exist.
@@ -39,6 +42,9 @@ struct Entry {
     int attributes = Normal;
     qint64 size = 0;  // 0 for folders
     bool isFolder() const { return attributes & Directory; }
+    // A folder that a walk goes into: a link to a folder is not one, so no
+    // walk leaves the tree it was given.
+    bool isWalkableFolder() const { return isFolder() && !(attributes & ReparsePoint); }
 };
 
 // The entries of one folder whose names match a pattern, in case-insensitive
@@ -57,6 +63,9 @@ QList<Entry> listFolder(const QString& folder, const QString& pattern, int filte
 // again. A folder that cannot be listed raises: 76 when it is missing or not
 // a folder, 75 (or 70) when it cannot be read.
 QList<Entry> listHostFolder(const QString& hostFolder, const QString& pattern, int filter = Normal);
+// One line on stderr, once per run for each path, for a host file that is
+// passed over because its name cannot be a Windows name.
+void reportPassedOver(const QByteArray& hostPath);
 // Names only, in the same order.
 QStringList Dir(const QString& pathPattern, int filter = Normal);
 
@@ -67,7 +76,8 @@ void MkDir(const QString& path);
 void RmDir(const QString& path);
 // Deletes a file, or every plain file that matches a pattern: 53 when nothing
 // matches (or the path is a folder), 76 when the folder is missing, 75 for a
-// read-only file (the files before it in the listing are gone by then).
+// read-only file (the files before it in the listing are gone by then). A
+// link is deleted itself, never the file it names.
 void Kill(const QString& pathPattern);
 // ReadOnly in attributes takes the write permission away; without it the
 // owner gets write permission back. Other bits are ignored. 53 when missing.

@@ -71,6 +71,11 @@ QByteArray encode(const QString& hostPath) { return QFile::encodeName(hostPath);
 
 bool statHost(const QString& hostPath, struct stat* st) { return ::stat(encode(hostPath).constData(), st) == 0; }
 
+bool isLinkHost(const QString& hostPath) {
+    struct stat st;
+    return ::lstat(encode(hostPath).constData(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 // Judged from the permission bits alone, so that a read-only file reads as
 // read-only to the super-user too (who may write anything).
 bool writableByUser(const struct stat& st) {

@@ -19,6 +19,8 @@ QByteArray encode(const QString& hostPath);
 bool statHost(const QString& hostPath, struct stat* st);
 bool writableByUser(const struct stat& st);
 int attributesOf(const struct stat& st, const QString& name);
+// True when the host path is a link itself (whatever it names).
+bool isLinkHost(const QString& hostPath);
 
 // A Windows path split at its last "\" (or "/", or the ":" of "D:file"):
 // the folder keeps its separator.

@@ -2,12 +2,29 @@
 
 #include <QFile>
 
+namespace {
+
+QString withoutComment(const QString& line) {
+    bool quoted = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line.at(i);
+        if (c == QLatin1Char('"'))
+            quoted = !quoted;
+        else if (c == QLatin1Char(';') && !quoted && i > 0 &&
+                 (line.at(i - 1) == QLatin1Char(' ') || line.at(i - 1) == QLatin1Char('\t')))
+            return line.left(i);
+    }
+    return line;
+}
+
+}  // namespace
+
 IniFile IniFile::fromText(const QString& text) {
     IniFile ini;
     QString section;
     const auto lines = text.split(QLatin1Char('\n'));
     for (QString line : lines) {
-        line = line.trimmed();
+        line = withoutComment(line).trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')))
             continue;
         if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
@@ -15,8 +32,7 @@ IniFile IniFile::fromText(const QString& text) {
             continue;
         }
         const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (eq <= 0)
-            continue;
+        if (eq <= 0) continue;
         ini.entries_.append({section, line.left(eq).trimmed(), line.mid(eq + 1).trimmed()});
     }
     return ini;
@@ -24,21 +40,22 @@ IniFile IniFile::fromText(const QString& text) {
 
 IniFile IniFile::load(const QString& path) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
+    if (!file.open(QIODevice::ReadOnly)) return {};
     return fromText(QString::fromUtf8(file.readAll()));
 }
 
 QString IniFile::value(const QString& section, const QString& key, const QString& fallback) const {
     for (const Entry& e : entries_)
-        if (e.section.compare(section, Qt::CaseInsensitive) == 0 && e.key.compare(key, Qt::CaseInsensitive) == 0)
+        if (e.section.compare(section, Qt::CaseInsensitive) == 0 &&
+            e.key.compare(key, Qt::CaseInsensitive) == 0)
             return e.value;
     return fallback;
 }
 
 bool IniFile::contains(const QString& section, const QString& key) const {
     for (const Entry& e : entries_)
-        if (e.section.compare(section, Qt::CaseInsensitive) == 0 && e.key.compare(key, Qt::CaseInsensitive) == 0)
+        if (e.section.compare(section, Qt::CaseInsensitive) == 0 &&
+            e.key.compare(key, Qt::CaseInsensitive) == 0)
             return true;
     return false;
 }
@@ -46,7 +63,6 @@ bool IniFile::contains(const QString& section, const QString& key) const {
 QList<std::pair<QString, QString>> IniFile::entries(const QString& section) const {
     QList<std::pair<QString, QString>> out;
     for (const Entry& e : entries_)
-        if (e.section.compare(section, Qt::CaseInsensitive) == 0)
-            out.append({e.key, e.value});
+        if (e.section.compare(section, Qt::CaseInsensitive) == 0) out.append({e.key, e.value});
     return out;
 }

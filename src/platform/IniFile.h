@@ -6,6 +6,9 @@
 
 // A small reader of INI text: [Section] headers and key=value lines. Section
 // and key names compare without regard to case; the order of keys is kept.
+// A line whose first character is ";" or "#" is a comment, and so is the
+// rest of a line from a ";" that follows a blank or tab, outside double
+// quotes: ".atr=atari800 %1   ; the emulator" gives "atari800 %1".
 class IniFile {
 public:
     static IniFile fromText(const QString& text);

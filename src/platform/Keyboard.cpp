@@ -4,6 +4,8 @@
 
 #include "platform/KeyboardBackend.h"
 #include "platform/KeyboardLayout.h"
+#include "platform/LineBreaks.h"
+#include "platform/RuntimeError.h"
 
 namespace {
 
@@ -168,7 +170,16 @@ private:
 
 }  // namespace
 
-std::vector<KEYBDINPUT> KeyString::parse(const QString& keys) { return Parser(keys).run(); }
+std::vector<KEYBDINPUT> KeyString::parse(const QString& keys) {
+    // A line break would type Enter in the middle of a path and answer the
+    // other program's prompt with whatever came before it.
+    if (LineBreaks::holds(keys))
+        throw RuntimeError(ErrorNumber::InvalidProcedureCall,
+                           QStringLiteral("Invalid procedure call or argument: the key string \"%1\" holds a "
+                                          "line break")
+                               .arg(LineBreaks::shown(keys)));
+    return Parser(keys).run();
+}
 
 QString KeyStringLiteral(const QString& text) {
     static const QString reserved = QStringLiteral("+^%~(){}[]");

@@ -69,18 +69,21 @@ void Beep();
 // key (ENTER, TAB, F1 ... F16, LEFT ...) or one character ({+} {^} {%} {~} {(}
 // {)} {{} {}} {[} {]} type those characters), {NAME n} presses it n times.
 // Every other character is typed with the Shift state it needs. A malformed
-// string raises error 5 before any key is sent. With wait, returns only when
-// the keys have been handed to the window system.
+// string, or one holding a CR or an LF, raises error 5 before any key is
+// sent. With wait, returns only when the keys have been handed to the window
+// system.
 void SendKeys(const QString& keys, bool wait = false);
 
 // The key string that types text exactly as written (every character the
-// notation reserves wrapped in braces).
+// notation reserves wrapped in braces). A line break cannot be typed as
+// written: SendKeys refuses the key string of a text that holds one.
 QString KeyStringLiteral(const QString& text);
 
 namespace KeyString {
 
 // The key events a key string stands for, in order; raises RuntimeError 5
-// "Invalid procedure call or argument" for a malformed string.
+// "Invalid procedure call or argument" for a malformed string or one that
+// holds a line break.
 std::vector<KEYBDINPUT> parse(const QString& keys);
 
 // Longest run {NAME n} may ask for.

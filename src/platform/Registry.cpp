@@ -11,9 +11,11 @@
 #include <QSet>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <optional>
 #include <unistd.h>
 
@@ -64,9 +66,13 @@ QString rootName(HKEY root) {
 }
 
 // The name of a value line: empty for "@=", nothing for a line that is no value.
-std::optional<QString> entryName(const QByteArray& entry) {
-    if (entry.startsWith("@="))
+// dataAt, when given, receives where the data after "=" begins.
+std::optional<QString> entryName(const QByteArray& entry, qsizetype* dataAt = nullptr) {
+    if (entry.startsWith("@=")) {
+        if (dataAt)
+            *dataAt = 2;
         return QString();
+    }
     if (!entry.startsWith('"'))
         return std::nullopt;
     QByteArray name;
@@ -75,8 +81,10 @@ std::optional<QString> entryName(const QByteArray& entry) {
         if (c == '\\' && i + 1 < entry.size()) {
             name.append(entry.at(++i));
         } else if (c == '"') {
+            if (dataAt)
+                *dataAt = i + 2;
             if (i + 1 < entry.size() && entry.at(i + 1) == '=')
-                return QString::fromLatin1(name);
+                return QString::fromUtf8(name);
             return std::nullopt;
         } else {
             name.append(c);
@@ -151,7 +159,7 @@ qint32 load(const QString& file, RegFile* out) {
             out->prologue.append(line);
         } else if (line.startsWith('[') && line.trimmed().endsWith(']')) {
             const QByteArray inner = line.trimmed().mid(1).chopped(1);
-            const QString path = inner.startsWith('-') ? QString() : QString::fromLatin1(inner);
+            const QString path = inner.startsWith('-') ? QString() : QString::fromUtf8(inner);
             out->sections.append({path, line, {}});
         } else if (out->sections.isEmpty()) {
             out->prologue.append(line);
@@ -176,11 +184,31 @@ QByteArray serialise(const RegFile& reg) {
     return out + Eol;
 }
 
+// A write that was killed leaves its temporary file behind. Such a file is
+// removed once its process has gone; a write still running elsewhere keeps its own.
+void removeLeftoverTemps(const QString& file) {
+    const QFileInfo info(file);
+    const QString prefix = info.fileName() + QLatin1Char('.');
+    const QString suffix = QStringLiteral(".tmp");
+    const QDir folder = info.absoluteDir();
+    const QStringList names =
+        folder.entryList({prefix + QLatin1Char('*') + suffix}, QDir::Files | QDir::Hidden);
+    for (const QString& name : names) {
+        bool ok = false;
+        const qint64 pid =
+            QStringView(name).mid(prefix.size(), name.size() - prefix.size() - suffix.size()).toLongLong(&ok);
+        if (!ok || pid <= 0 || pid > std::numeric_limits<pid_t>::max()) continue;
+        if (pid != ::getpid() && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM)) continue;
+        ::unlink(QFile::encodeName(folder.filePath(name)).constData());
+    }
+}
+
 // Temporary file in the same folder, synced, then renamed over the old file.
 qint32 save(const QString& file, const RegFile& reg) {
     const QByteArray bytes = serialise(reg);
     const QString folder = QFileInfo(file).absolutePath();
     QDir().mkpath(folder);
+    removeLeftoverTemps(file);
     const QByteArray target = QFile::encodeName(file);
     const QByteArray temp = target + '.' + QByteArray::number(::getpid()) + ".tmp";
     int error = 0;
@@ -234,7 +262,7 @@ Section& sectionOf(RegFile& reg, const QString& path) {
     for (Section& section : reg.sections)
         if (section.path.compare(path, Qt::CaseInsensitive) == 0)
             return section;
-    reg.sections.append({path, '[' + path.toLatin1() + ']', {}});
+    reg.sections.append({path, '[' + path.toUtf8() + ']', {}});
     return reg.sections.last();
 }
 
@@ -247,6 +275,67 @@ QString filePath(HKEY root) {
     if (name.isEmpty())
         return QString();
     return Settings::folder() + QStringLiteral("/registry/") + name + QStringLiteral(".reg");
+}
+
+namespace {
+
+// The data of a value line: dword:xxxxxxxx, "text" (with \\ and \" escaped)
+// or hex(1): bytes (a text holding a line break). Other types are left out.
+std::optional<Value> parseData(QByteArray data) {
+    Value value;
+    if (data.startsWith("dword:")) {
+        bool ok = false;
+        value.type = REG_DWORD;
+        value.dword = data.mid(6).trimmed().toUInt(&ok, 16);
+        return ok ? std::optional(value) : std::nullopt;
+    }
+    QByteArray bytes;
+    if (data.startsWith("hex(1):")) {
+        data = data.mid(7).replace("\\\r\n", "").replace(' ', "");
+        for (const QByteArray& hex : data.split(','))
+            bytes.append(char(hex.toUShort(nullptr, 16)));
+        if (const qsizetype nul = bytes.indexOf('\0'); nul >= 0)
+            bytes.truncate(nul);
+    } else if (data.size() >= 2 && data.startsWith('"') && data.endsWith('"')) {
+        for (qsizetype i = 1; i + 1 < data.size(); ++i) {
+            if (data.at(i) == '\\' && i + 2 < data.size())
+                ++i;
+            bytes.append(data.at(i));
+        }
+    } else {
+        return std::nullopt;
+    }
+    value.type = REG_SZ;
+    value.text = QString::fromUtf8(bytes);
+    return value;
+}
+
+}  // namespace
+
+QHash<QString, Value> readValues(HKEY root, const QString& keyPath) {
+    QHash<QString, Value> values;
+    const QString file = filePath(root);
+    // A file that cannot be read is not this reader's to report.
+    if (file.isEmpty() || !QFileInfo(file).isReadable())
+        return values;
+    QMutexLocker lock(&state().mutex);
+    RegFile reg;
+    if (load(file, &reg) != ERROR_SUCCESS)
+        return values;
+    const QString path = rootName(root) + QLatin1Char('\\') + keyPath;
+    for (const Section& section : reg.sections) {
+        if (section.path.compare(path, Qt::CaseInsensitive) != 0)
+            continue;
+        for (const QByteArray& entry : section.entries) {
+            qsizetype at = 0;
+            const std::optional<QString> name = entryName(entry, &at);
+            if (!name)
+                continue;
+            if (const std::optional<Value> value = parseData(entry.mid(at).trimmed()))
+                values.insert(name->toLower(), *value);
+        }
+    }
+    return values;
 }
 
 }  // namespace Registry
@@ -295,8 +384,8 @@ qint32 RegSetValueExA(HKEY hKey, const QString& lpValueName, quint32 /*Reserved*
         cbData > static_cast<quint32>(lpData.size()))
         return ERROR_INVALID_PARAMETER;
 
-    const QByteArray name = lpValueName.toLatin1();
-    const QString storedName = QString::fromLatin1(name);
+    const QByteArray name = lpValueName.toUtf8();
+    const QString storedName = QString::fromUtf8(name);
     QByteArray entry = name.isEmpty() ? QByteArray("@=") : '"' + escaped(name) + "\"=";
     if (dwType == REG_DWORD) {
         if (cbData != 4)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QtGlobal>
 
@@ -8,7 +9,10 @@
 // root key in the settings folder (registry/HKEY_CURRENT_USER.reg), so the
 // file can be imported where the emulator really runs. Every change is a
 // read-modify-write into a temporary file, synced and renamed over the old
-// one: a crash never leaves a half-written file. A file that cannot be read or
+// one: a crash never leaves a half-written file, and the temporary file of a
+// write that was killed is removed by the next write. Key paths, value names
+// and texts are UTF-8 in the file, as the ANSI functions take them here (a
+// REG_SZ value is the UTF-8 bytes of its text). A file that cannot be read or
 // written is reported once on stderr (until a write succeeds again) and the
 // call returns a non-zero code; the old file stays whole.
 
@@ -47,5 +51,17 @@ namespace Registry {
 
 // Host path of the file that holds a root key; empty for an unknown root.
 QString filePath(HKEY root);
+
+// One stored value: a REG_DWORD number or a REG_SZ text.
+struct Value {
+    quint32 type = REG_SZ;
+    quint32 dword = 0;
+    QString text;  // the stored bytes read as UTF-8
+};
+
+// The REG_SZ and REG_DWORD values of a key (below a root, "Software\X") as
+// the file holds them, by their names in lower case. Empty when the file or
+// the key is missing or cannot be read; nothing is written.
+QHash<QString, Value> readValues(HKEY root, const QString& keyPath);
 
 }  // namespace Registry

@@ -1,9 +1,5 @@
 #include "platform/Shell.h"
 
-#include "platform/Drives.h"
-#include "platform/RuntimeError.h"
-#include "platform/Settings.h"
-
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +7,10 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QStandardPaths>
+
+#include "platform/Drives.h"
+#include "platform/RuntimeError.h"
+#include "platform/Settings.h"
 
 #if defined(Q_OS_UNIX)
 #include <signal.h>
@@ -23,16 +23,18 @@ bool isBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); 
 bool isSeparator(QChar c) { return c == QLatin1Char('\\') || c == QLatin1Char('/'); }
 
 bool hasDrive(const QString& path) {
-    return path.size() >= 2 && path.at(0).isLetter() && path.at(0).unicode() < 128 && path.at(1) == QLatin1Char(':');
+    return path.size() >= 2 && path.at(0).isLetter() && path.at(0).unicode() < 128 &&
+           path.at(1) == QLatin1Char(':');
 }
 
-bool isFullWindowsPath(const QString& text) { return hasDrive(text) && text.size() >= 3 && text.at(2) == QLatin1Char('\\'); }
+bool isFullWindowsPath(const QString& text) {
+    return hasDrive(text) && text.size() >= 3 && text.at(2) == QLatin1Char('\\');
+}
 
 QString fileNameOf(const QString& path) {
     qsizetype cut = -1;
     for (qsizetype i = 0; i < path.size(); ++i)
-        if (isSeparator(path.at(i)) || path.at(i) == QLatin1Char(':'))
-            cut = i;
+        if (isSeparator(path.at(i)) || path.at(i) == QLatin1Char(':')) cut = i;
     return path.mid(cut + 1);
 }
 
@@ -50,8 +52,7 @@ bool isHostProgram(const QString& hostPath) {
 // executable (every file on a FAT mount is), so a disk image is never run.
 bool hasProgramExtension(const QString& name) {
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    if (dot < 0)
-        return true;
+    if (dot < 0) return true;
     const QString extension = name.mid(dot + 1);
     return extension.compare(QStringLiteral("exe"), Qt::CaseInsensitive) == 0 ||
            extension.compare(QStringLiteral("com"), Qt::CaseInsensitive) == 0;
@@ -61,14 +62,11 @@ bool hasProgramExtension(const QString& name) {
 QStringList mappedProgram(const QString& windowsProgram) {
     const auto programs = Settings::ini().entries(QStringLiteral("Programs"));
     for (const auto& [key, value] : programs)
-        if (key.compare(windowsProgram, Qt::CaseInsensitive) == 0)
-            return splitArguments(value);
+        if (key.compare(windowsProgram, Qt::CaseInsensitive) == 0) return splitArguments(value);
     const QString name = withoutExe(fileNameOf(windowsProgram));
-    if (name.isEmpty())
-        return {};
+    if (name.isEmpty()) return {};
     for (const auto& [key, value] : programs)
-        if (withoutExe(key).compare(name, Qt::CaseInsensitive) == 0)
-            return splitArguments(value);
+        if (withoutExe(key).compare(name, Qt::CaseInsensitive) == 0) return splitArguments(value);
     return {};
 }
 
@@ -84,8 +82,7 @@ QStringList splitArguments(const QString& text) {
             inQuotes = !inQuotes;
             inArgument = true;  // "" is an empty argument of its own
         } else if (isBlank(c) && !inQuotes) {
-            if (inArgument)
-                out.append(current);
+            if (inArgument) out.append(current);
             current.clear();
             inArgument = false;
         } else {
@@ -93,15 +90,13 @@ QStringList splitArguments(const QString& text) {
             inArgument = true;
         }
     }
-    if (inArgument)
-        out.append(current);
+    if (inArgument) out.append(current);
     return out;
 }
 
 ProgramSplit splitProgram(const QString& commandLine, const std::function<bool(const QString&)>& isProgram) {
     qsizetype start = 0;
-    while (start < commandLine.size() && isBlank(commandLine.at(start)))
-        ++start;
+    while (start < commandLine.size() && isBlank(commandLine.at(start))) ++start;
     const QString line = commandLine.mid(start);
     ProgramSplit split;
     if (line.startsWith(QLatin1Char('"'))) {
@@ -113,11 +108,9 @@ ProgramSplit splitProgram(const QString& commandLine, const std::function<bool(c
     }
     // The platform's word-by-word search: up to the first blank, the second, ...
     for (qsizetype end = 0; end <= line.size(); ++end) {
-        if (end < line.size() && !isBlank(line.at(end)))
-            continue;
+        if (end < line.size() && !isBlank(line.at(end))) continue;
         const QString candidate = line.left(end);
-        if (candidate.contains(QLatin1Char('"')))
-            break;  // a quote cannot be part of a program path
+        if (candidate.contains(QLatin1Char('"'))) break;  // a quote cannot be part of a program path
         if (!candidate.isEmpty() && !isBlank(candidate.back()) && isProgram(candidate)) {
             split.program = candidate;
             split.arguments = line.mid(end);
@@ -126,8 +119,7 @@ ProgramSplit splitProgram(const QString& commandLine, const std::function<bool(c
         }
     }
     qsizetype firstBlank = 0;
-    while (firstBlank < line.size() && !isBlank(line.at(firstBlank)))
-        ++firstBlank;
+    while (firstBlank < line.size() && !isBlank(line.at(firstBlank))) ++firstBlank;
     split.program = line.left(firstBlank);
     split.arguments = line.mid(firstBlank);
     return split;
@@ -145,8 +137,7 @@ QString absoluteWindowsPath(const QString& path, const QString& currentFolder) {
         full = currentFolder.left(2) + path;
     else
         full = currentFolder + QLatin1Char('\\') + path;
-    if (!hasDrive(full))
-        return path;
+    if (!hasDrive(full)) return path;
 
     // Fold "." and "..", one backslash between parts, "X:\" for a root.
     const QStringList parts = Drives::foldComponents(full.mid(2));
@@ -161,31 +152,37 @@ QString hostArgument(const QString& argument) {
     const qsizetype eq = argument.indexOf(QLatin1Char('='));
     if (eq >= 0 && isFullWindowsPath(argument.mid(eq + 1))) {
         const QString host = Drives::toHost(argument.mid(eq + 1));
-        if (!host.isEmpty())
-            return argument.left(eq + 1) + host;
+        if (!host.isEmpty()) return argument.left(eq + 1) + host;
     }
     return argument;
 }
 
 QStringList resolveProgram(const QString& windowsProgram, const QString& currentFolder) {
     const QString program = windowsProgram.trimmed();
-    if (program.isEmpty())
-        return {};
-    if (const QStringList mapped = mappedProgram(program); !mapped.isEmpty())
-        return mapped;
-    const QString host = Drives::toHost(currentFolder.isEmpty() ? program : absoluteWindowsPath(program, currentFolder));
-    if (program.endsWith(QStringLiteral(".bat"), Qt::CaseInsensitive))
-        return QFileInfo(host).isFile() ? QStringList{interpreterPath(), host} : QStringList{};
-    if (!hasProgramExtension(fileNameOf(program)))
-        return {};
-    if (isHostProgram(host))
-        return {host};
+    if (program.isEmpty()) return {};
+    if (const QStringList mapped = mappedProgram(program); !mapped.isEmpty()) return mapped;
+    if (program.endsWith(QStringLiteral(".bat"), Qt::CaseInsensitive)) {
+        const QString batch = batchFile(program, currentFolder);
+        return batch.isEmpty() ? QStringList{} : QStringList{interpreterPath(), batch};
+    }
+    const QString host =
+        Drives::toHost(currentFolder.isEmpty() ? program : absoluteWindowsPath(program, currentFolder));
+    if (!hasProgramExtension(fileNameOf(program))) return {};
+    if (isHostProgram(host)) return {host};
     if (fileNameOf(program) == program) {
         const QString onPath = QStandardPaths::findExecutable(program);
-        if (!onPath.isEmpty())
-            return {onPath};
+        if (!onPath.isEmpty()) return {onPath};
     }
     return {};
+}
+
+QString batchFile(const QString& windowsProgram, const QString& currentFolder) {
+    const QString program = windowsProgram.trimmed();
+    if (!program.endsWith(QStringLiteral(".bat"), Qt::CaseInsensitive) || !mappedProgram(program).isEmpty())
+        return {};
+    const QString host =
+        Drives::toHost(currentFolder.isEmpty() ? program : absoluteWindowsPath(program, currentFolder));
+    return QFileInfo(host).isFile() ? host : QString();
 }
 
 QStringList hostCommand(const QString& commandLine, const QString& currentFolder) {
@@ -194,39 +191,33 @@ QStringList hostCommand(const QString& commandLine, const QString& currentFolder
         argv = resolveProgram(candidate, currentFolder);
         return !argv.isEmpty();
     });
-    if (!split.found)
-        throw RuntimeError(ErrorNumber::FileNotFound, QStringLiteral("File not found"));
-    for (const QString& argument : splitArguments(split.arguments))
-        argv.append(hostArgument(argument));
+    if (!split.found) throw RuntimeError(ErrorNumber::FileNotFound, QStringLiteral("File not found"));
+    for (const QString& argument : splitArguments(split.arguments)) argv.append(hostArgument(argument));
     return argv;
 }
 
 QString interpreterPath() {
     const QString fromEnvironment = qEnvironmentVariable("ORVALLE_CMD");
-    if (!fromEnvironment.isEmpty())
-        return fromEnvironment;
-    const QString configured = Settings::ini().value(QStringLiteral("Programs"), QStringLiteral("orvalle-cmd"));
-    if (!configured.isEmpty())
-        return configured;
+    if (!fromEnvironment.isEmpty()) return fromEnvironment;
+    const QString configured =
+        Settings::ini().value(QStringLiteral("Programs"), QStringLiteral("orvalle-cmd"));
+    if (!configured.isEmpty()) return configured;
     if (QCoreApplication::instance()) {
         const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/orvalle-cmd");
-        if (isHostProgram(beside))
-            return beside;
+        if (isHostProgram(beside)) return beside;
     }
     return QStringLiteral("orvalle-cmd");
 }
 
 qint64 startDetached(const QStringList& argv, int windowStyle, const QString& hostWorkingDirectory) {
-    if (argv.isEmpty())
-        throw RuntimeError(ErrorNumber::FileNotFound, QStringLiteral("File not found"));
+    if (argv.isEmpty()) throw RuntimeError(ErrorNumber::FileNotFound, QStringLiteral("File not found"));
     QProcess process;
     process.setProgram(argv.first());
     process.setArguments(argv.mid(1));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("ORVALLE_WINDOW_STYLE"), QString::number(windowStyle));
     process.setProcessEnvironment(environment);
-    if (!hostWorkingDirectory.isEmpty())
-        process.setWorkingDirectory(hostWorkingDirectory);
+    if (!hostWorkingDirectory.isEmpty()) process.setWorkingDirectory(hostWorkingDirectory);
     qint64 pid = 0;
     if (!process.startDetached(&pid))
         throw RuntimeError(ErrorNumber::FileNotFound, QStringLiteral("File not found"));
@@ -245,16 +236,13 @@ namespace ShellCommand {
 // A process that has ended but was never reaped still has its /proc entry,
 // so the state letter decides, not the entry's presence.
 bool isRunning(qint64 pid) {
-    if (pid <= 0)
-        return false;
+    if (pid <= 0) return false;
 #if defined(Q_OS_LINUX)
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return false;
+    if (!stat.open(QIODevice::ReadOnly)) return false;
     const QByteArray text = stat.readAll();
     const qsizetype close = text.lastIndexOf(')');
-    if (close < 0 || close + 2 >= text.size())
-        return false;
+    if (close < 0 || close + 2 >= text.size()) return false;
     const char state = text.at(close + 2);
     return state != 'Z' && state != 'X';
 #elif defined(Q_OS_UNIX)

@@ -54,6 +54,10 @@ QString hostArgument(const QString& argument);
 // Documents (any other extension) are never programs.
 QStringList resolveProgram(const QString& windowsProgram, const QString& currentFolder);
 
+// The host path of the batch file a Windows program text names: it ends in
+// ".bat", [Programs] does not map it and the file exists; otherwise empty.
+QString batchFile(const QString& windowsProgram, const QString& currentFolder);
+
 // Host argument vector of a whole command line; RuntimeError 53 "File not
 // found" when its program cannot be found.
 QStringList hostCommand(const QString& commandLine, const QString& currentFolder);
@@ -64,7 +68,8 @@ QString interpreterPath();
 
 // Starts argv without waiting, in hostWorkingDirectory (the process's own
 // when empty); returns the process id. RuntimeError 53 when it cannot start.
-qint64 startDetached(const QStringList& argv, int windowStyle, const QString& hostWorkingDirectory = QString());
+qint64 startDetached(const QStringList& argv, int windowStyle,
+                     const QString& hostWorkingDirectory = QString());
 
 // Whether a program started by startDetached is still running.
 bool isRunning(qint64 pid);

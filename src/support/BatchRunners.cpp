@@ -6,10 +6,10 @@
 #include <optional>
 
 #include "platform/FileSystem.h"
-#include "platform/FileSystemStreams.h"
 #include "platform/RuntimeError.h"
 #include "platform/Shell.h"
 #include "platform/Ui.h"
+#include "support/BatchFile.h"
 #include "support/FILES.h"
 #include "support/StringFuncs.h"
 
@@ -46,12 +46,6 @@ void forgetBatch(const QString& path) { startedBatches().remove(hostKey(path)); 
 void raiseIfInUse(const QString& path) {
     if (batchInUse(path))
         throw RuntimeError(ErrorNumber::PermissionDenied, QStringLiteral("Permission denied"));
-}
-
-void writeBatch(const QString& path, const QStringList& lines) {
-    FileSystem::TextFileWriter file(path);
-    for (const QString& line : lines) file.printLine(line);
-    file.close();
 }
 
 void startBatch(const QString& path, int windowStyle) {
@@ -100,11 +94,13 @@ QStringList DeleteBatchLines(const QString& sFile) {
 
 void RunDos(const QString& sCommand) {
     const QStringList lines = RunDosBatchLines(sCommand);
+    // Refused at once: no retry makes such a command line fit.
+    RefuseLineBreaks(RunDosBatch, lines);
     // A call made while another one waits leaves the other's batch file
     // alone until its interpreter is done with it.
     raiseIfGivenUp(retryEverySecond([&] {
                        raiseIfInUse(RunDosBatch);
-                       writeBatch(RunDosBatch, lines);
+                       WriteBatchFile(RunDosBatch, lines);
                    }),
                    sCommand);
     raiseIfGivenUp(retryEverySecond([] { startBatch(RunDosBatch, WindowStyle::Hide); }), sCommand);
@@ -129,9 +125,10 @@ void DeleteFileViaBatch(const QString& sFile) {
     // name another file.
     if (sFile.contains(QLatin1Char('"'))) throw RuntimeError(52, QStringLiteral("Bad file name or number"));
     const QStringList lines = DeleteBatchLines(sFile);
+    RefuseLineBreaks(DeleteBatch, lines);
     // An earlier call's interpreter gets to read its file first (as in RunDos).
     for (int tries = 0; tries < 10 * BatchRunnerTries && batchInUse(DeleteBatch); ++tries) Pause(0.1f);
-    writeBatch(DeleteBatch, lines);
+    WriteBatchFile(DeleteBatch, lines);
     Ui::doEvents();
     startBatch(DeleteBatch, WindowStyle::MinimizedFocus);
     Pause(0.1f);

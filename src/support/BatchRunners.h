@@ -22,13 +22,14 @@ QStringList DeleteBatchLines(const QString& sFile);
 // Runs one command line hidden through C:\rundos.bat and returns about a
 // second later, when the batch file is gone again. A failing step is tried
 // again every second; when writing or starting the batch file keeps failing,
-// RuntimeError is raised with the last error's number.
+// RuntimeError is raised with the last error's number. A command line
+// holding a line break is refused at once (RefuseLineBreaks).
 void RunDos(const QString& sCommand);
 
 // Deletes one file through C:\tmpZDbatch.bat (started minimised), then
-// removes that batch file. A path holding a double quote names no file the
-// platform can hold and raises 52 before anything is written; other failures
-// go to the caller.
+// removes that batch file. A path holding a double quote or a line break
+// names no file the platform can hold and raises 52 before anything is
+// written; other failures go to the caller.
 void DeleteFileViaBatch(const QString& sFile);
 
 // What DeleteMatchingFiles does after a step has failed failuresInARow

@@ -69,9 +69,11 @@ void SetRegValue(HKEY hKey, const QString& sKeyPath, const QString& sValueName, 
         qToUnaligned(number, data.data());  // host order, as the platform stores it
         size = 4;
     } else {
+        // The ANSI code page is UTF-8 here, so every letter survives; the size
+        // counts bytes, as it does in any code page.
         const QString text = vValue.isNull() ? QString() : trimSpaces(vValue.toString());
-        data = text.toLatin1() + '\0';
-        size = static_cast<quint32>(text.size() + 1);
+        data = text.toUtf8() + '\0';
+        size = static_cast<quint32>(data.size());
     }
 
     HKEY key = 0;

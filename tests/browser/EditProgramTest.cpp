@@ -151,6 +151,35 @@ TEST_F(EditProgram, SaveStoresTheBoxesAsTypedAndKeepsTheWindowOpen) {
     EXPECT_FALSE(dlg.isVisible());
 }
 
+TEST_F(EditProgram, SaveStoresAFieldLeftAsShownAsItWasEvenBeyondTheBoxsLimit) {
+    const QString longPath = "D:\\Atari\\" + QString(40000, QChar(u'ß')) + ".atr";
+    const qint64 code = addScannedRow("Jumpman", "D:\\Atari\\Games\\Jumpman.atr");
+    {
+        ProgramRecord r = *row(code);
+        r.fileName1 = longPath;
+        r.fileName2 = longPath;
+        r.fileName3 = QVariant();
+        Catalogue().updateProgram(r, {"FileName1", "FileName2", "FileName3"});
+    }
+    frmEditProgram dlg;
+    openOn(dlg, code);
+    ASSERT_LT(dlg.txtField[1]->text().size(), longPath.size());  // the box shows what it can hold
+    dlg.txtField[0]->setText("Jumpman Junior");
+    QString changed = dlg.txtField[2]->text();
+    changed[10] = u'x';
+    dlg.txtField[2]->setText(changed);  // changed: stored as the box holds it
+    dlg.txtField[4]->setText("typed");
+    dlg.txtField[4]->setText(" ");  // typed, then back as it was shown
+    dlg.cmdSave->click();
+
+    const ProgramRecord r = *row(code);
+    EXPECT_EQ(r.name, "Jumpman Junior");
+    EXPECT_TRUE(r.fileName1 == longPath) << r.fileName1.toString().size();
+    EXPECT_TRUE(r.fileName2 == changed) << r.fileName2.toString().size();
+    EXPECT_TRUE(r.fileName3.isNull());
+    EXPECT_EQ(r.fileName4, " ");
+}
+
 TEST_F(EditProgram, EscStoresAndKeepsTheWindowOpen) {
     const qint64 code = addScannedRow("Jumpman", "D:\\Atari\\Games\\Jumpman.atr");
     frmEditProgram dlg;

@@ -1,18 +1,37 @@
-#include "common/TempMachine.h"
-#include "platform/Shell.h"
-#include "platform/ShellTestFakes.h"
+#include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <gtest/gtest.h>
+#include <QRegularExpression>
+#include <QSet>
+#include <QUuid>
+
+#include "cmd/BatchInterpreter.h"
+#include "common/TempMachine.h"
+#include "common/WaitUntil.h"
+#include "platform/Shell.h"
+#include "platform/ShellTestFakes.h"
 
 using ShellFakes::canonical;
 using ShellFakes::waitForRecord;
 using ShellFakes::writeRecorder;
 
 namespace {
+
+// The processes, this test's own aside, whose environment holds the marker:
+// an interpreter started with it and everything started from that one.
+int processesMarked(const QByteArray& marker) {
+    int count = 0;
+    for (const QString& pid : QDir("/proc").entryList(QDir::Dirs)) {
+        if (pid.toLongLong() <= 0 || pid.toLongLong() == QCoreApplication::applicationPid()) continue;
+        QFile environ("/proc/" + pid + "/environ");
+        if (environ.open(QIODevice::ReadOnly) && environ.readAll().split('\0').contains(marker)) ++count;
+    }
+    return count;
+}
 
 // A machine with fake programs: Atari800.exe and arcx through [Programs],
 // .atr and .bin opened through [Associations]. Batch files are written
@@ -24,16 +43,18 @@ protected:
         arcx = writeRecorder(m.root() + "/bin/arcx");
         atrViewer = writeRecorder(m.root() + "/bin/atr-emu");
         binViewer = writeRecorder(m.root() + "/bin/bin-emu");
-        m.appendIni("[Programs]\nAtari800.exe=" + atari800 + "\narcx=" + arcx + "\n[Associations]\n.atr=" + atrViewer +
-                    " -run %1\nbin=" + binViewer + "\n");
+        m.appendIni("[Programs]\nAtari800.exe=" + atari800 + "\narcx=" + arcx +
+                    "\n[Associations]\n.atr=" + atrViewer + " -run %1\nbin=" + binViewer + "\n");
     }
 
     // Runs C:\AtariRun.bat holding the lines; returns stderr.
-    QString runBatch(const QStringList& lines, const QString& workingDirectory = QString()) {
+    QString runBatch(const QStringList& lines, const QString& workingDirectory = QString(),
+                     const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
         const QString batch = m.driveC() + "/AtariRun.bat";
         TempMachine::writeFile(batch, (lines.join("\r\n") + "\r\n").toUtf8());
         QProcess process;
         process.setWorkingDirectory(workingDirectory.isEmpty() ? m.driveC() : workingDirectory);
+        process.setProcessEnvironment(environment);
         process.start(ORVALLE_CMD_EXE, {batch});
         EXPECT_TRUE(process.waitForFinished(30000));
         EXPECT_EQ(process.exitCode(), 0);
@@ -48,8 +69,9 @@ protected:
 
 TEST_F(BatchRun, BasicListingRunsTheEmulatorProgramInTheAtariFolder) {
     const QString listing = TempMachine::writeFile(m.atariFolder() + "/Basic/Demo.bas", "10 PRINT\n");
-    const QString err = runBatch({"D:", "cd\\Atari\\", "Atari800.exe -windowed \"D:\\ATARI\\basic\\demo.bas\"", "exit",
-                                  "", "", "cls", ""});
+    const QString err =
+        runBatch({"D:", "cd\\Atari\\", "Atari800.exe -windowed \"D:\\ATARI\\basic\\demo.bas\"", "exit", "",
+                  "", "cls", ""});
     EXPECT_EQ(err, "");
     const auto record = waitForRecord(atari800);
     ASSERT_TRUE(record);
@@ -60,16 +82,19 @@ TEST_F(BatchRun, BasicListingRunsTheEmulatorProgramInTheAtariFolder) {
 
 TEST_F(BatchRun, CartridgeCopiedToRun5200AndOpenedByItsName) {
     for (const QString prefix : {"", "start "}) {
-        const QString cart = TempMachine::writeFile(m.atariFolder() + "/5200/Pac Man (1).a52", "cart bytes " + prefix.toUtf8());
+        const QString cart = TempMachine::writeFile(m.atariFolder() + "/5200/Pac Man (1).a52",
+                                                    "cart bytes " + prefix.toUtf8());
         TempMachine::writeFile(m.atariFolder() + "/run5200.bin", "an older, longer cartridge image");
         QFile::remove(binViewer + ".args");
-        const QString err = runBatch({"D:", "copy \"D:\\Atari\\5200\\Pac Man (1).a52\" D:\\Atari\\run5200.bin", "cd\\Atari\\",
-                                      prefix + "run5200.bin", "exit", "", "", "cls", ""});
+        const QString err =
+            runBatch({"D:", "copy \"D:\\Atari\\5200\\Pac Man (1).a52\" D:\\Atari\\run5200.bin", "cd\\Atari\\",
+                      prefix + "run5200.bin", "exit", "", "", "cls", ""});
         EXPECT_EQ(err, "") << prefix.toStdString();
         EXPECT_EQ(TempMachine::readFile(m.atariFolder() + "/run5200.bin"), TempMachine::readFile(cart));
         const auto record = waitForRecord(binViewer);
         ASSERT_TRUE(record) << prefix.toStdString();
-        EXPECT_EQ(record->mid(0, 2), (QStringList{m.atariFolder() + "/run5200.bin", "cwd=" + canonical(m.atariFolder())}));
+        EXPECT_EQ(record->mid(0, 2),
+                  (QStringList{m.atariFolder() + "/run5200.bin", "cwd=" + canonical(m.atariFolder())}));
     }
 }
 
@@ -82,9 +107,104 @@ TEST_F(BatchRun, AnyOtherFileOpenedByItsAssociation) {
         ASSERT_TRUE(record) << prefix.toStdString();
         EXPECT_EQ(record->mid(0, 2), (QStringList{"-run", image}));
     }
-    // A file type without an association: one error line.
+    // A file type without an association: one error line, and the message
+    // box names the line of orvalle.ini that would open it.
     TempMachine::writeFile(m.atariFolder() + "/Games/x.xfd", "disk");
-    EXPECT_EQ(runBatch({"\"D:\\Atari\\Games\\x.xfd\""}), "There is no program associated with D:\\Atari\\Games\\x.xfd.\n");
+    EXPECT_EQ(runBatch({"\"D:\\Atari\\Games\\x.xfd\""}),
+              "There is no program associated with D:\\Atari\\Games\\x.xfd.\n");
+    const QString shown = QString::fromUtf8(TempMachine::readFile(m.cmdMessages()));
+    EXPECT_TRUE(shown.startsWith(
+        "Orvalle\nThere is no program associated with D:\\Atari\\Games\\x.xfd.\n\nTo open .xfd files, "
+        "add this line under [Associations] in " +
+        m.configDir() + "/orvalle.ini:\n\n"))
+        << shown.toStdString();
+    // atari800, or the adapter to it that is built beside the interpreter
+    // (by its full path, as it is not on the PATH).
+    EXPECT_TRUE(
+        QRegularExpression("\n\\.xfd=(atari800|orvalle-atari800|\"/[^\"]+/orvalle-atari800\") %1\n\n$")
+            .match(shown)
+            .hasMatch())
+        << shown.toStdString();
+}
+
+TEST_F(BatchRun, WithoutADesktopTheMissingAssociationIsLoggedOnly) {
+    TempMachine::writeFile(m.atariFolder() + "/Games/x.xfd", "disk");
+    struct Case {
+        const char* what;
+        QStringList set;
+    } cases[] = {
+        {"no display at all", {}},
+        {"a display nobody serves", {"DISPLAY=:9876", "WAYLAND_DISPLAY=wayland-9876"}},
+        {"drawing offscreen", {"QT_QPA_PLATFORM=offscreen", "DISPLAY=:9876"}},
+    };
+    for (const Case& c : cases) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "ORVALLE_CMD_MESSAGES"})
+            environment.remove(name);
+        for (const QString& pair : c.set) environment.insert(pair.section('=', 0, 0), pair.section('=', 1));
+        QFile::remove(m.configDir() + "/orvalle-cmd.log");
+        EXPECT_EQ(runBatch({"\"D:\\Atari\\Games\\x.xfd\""}, QString(), environment),
+                  "There is no program associated with D:\\Atari\\Games\\x.xfd.\n")
+            << c.what;
+        EXPECT_TRUE(log().contains("error: There is no program associated with")) << c.what;
+    }
+}
+
+TEST_F(BatchRun, AProgramLineNamingABatchFileHandsOverToItInTheSameInterpreter) {
+    TempMachine::writeFile(m.atariFolder() + "/a.atr", "A");
+    TempMachine::writeFile(m.atariFolder() + "/second.bat", "copy a.atr b.atr\r\n");
+    // The second file goes on in the first one's folder; the first's last
+    // line is never run.
+    EXPECT_EQ(runBatch({"D:", "cd \\Atari", "second.bat", "del a.atr"}), "");
+    EXPECT_EQ(TempMachine::readFile(m.atariFolder() + "/b.atr"), "A");
+    EXPECT_EQ(TempMachine::readFile(m.atariFolder() + "/a.atr"), "A");
+    EXPECT_TRUE(log().contains("C:\\AtariRun.bat: end (handed over to D:\\Atari\\second.bat at line 3)"))
+        << log().toStdString();
+}
+
+// A batch file that names itself ends, within the bounds, with one error
+// line and no process left behind: as a program line (handed over in one
+// interpreter) and after "start" (an interpreter of its own each time).
+TEST_F(BatchRun, ABatchFileNamingItselfEnds) {
+    struct Case {
+        const char* text;
+        int interpreters;
+        int files;
+        const char* error;
+    } cases[] = {
+        {"C:\\self.bat\r\nC:\\self.bat\r\ndel D:\\Atari\\a.atr\r\n", 1, BatchInterpreter::MaxHandOvers + 1,
+         "Stopped before C:\\self.bat: more than 64 batch files handed over one to another."},
+        {"start C:\\self.bat\r\nexit\r\ndel D:\\Atari\\a.atr\r\n", BatchInterpreter::MaxNesting,
+         BatchInterpreter::MaxNesting,
+         "Stopped before C:\\self.bat: more than 8 batch interpreters started one from another."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        QFile::remove(m.configDir() + "/orvalle-cmd.log");
+        TempMachine::writeFile(m.atariFolder() + "/a.atr", "A");
+        TempMachine::writeFile(m.driveC() + "/self.bat", c.text);
+        const QString run = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        const QByteArray marker = "ORVALLE_TEST_RUN=" + run.toUtf8();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("ORVALLE_TEST_RUN", run);
+
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(ORVALLE_CMD_EXE, {"C:\\self.bat"});
+        ASSERT_TRUE(process.waitForFinished(10000));
+        ASSERT_TRUE(waitUntil([&] { return processesMarked(marker) == 0; }, 20000))
+            << "interpreters left running";
+
+        const QStringList lines = log().split('\n', Qt::SkipEmptyParts);
+        EXPECT_EQ(lines.filter(QRegularExpression("\\[(\\d+)\\] C:\\\\self\\.bat: begin")).size(), c.files);
+        QSet<QString> pids;
+        for (const QString& line : lines) pids.insert(line.section(' ', 1, 1));
+        EXPECT_EQ(pids.size(), c.interpreters);
+        const QStringList errors = lines.filter(": error: ");
+        ASSERT_EQ(errors.size(), 1) << log().toStdString();
+        EXPECT_TRUE(errors.first().endsWith(c.error)) << errors.first().toStdString();
+        EXPECT_EQ(TempMachine::readFile(m.atariFolder() + "/a.atr"), "A") << "a line after the end ran";
+    }
 }
 
 TEST_F(BatchRun, ShellHandsABatchFileToTheInterpreter) {
@@ -101,8 +221,9 @@ TEST_F(BatchRun, ShellHandsABatchFileToTheInterpreter) {
 
 TEST_F(BatchRun, AFailingLineGivesOneErrorLineAndTheNextLineRuns) {
     const QString source = TempMachine::writeFile(m.atariFolder() + "/a.atr", "A");
-    const QString err = runBatch({"frobnicate the disks", "D:\\atari\\nothere -r x.arc", "copy D:\\Atari\\missing.atr D:\\Atari\\b.atr",
-                                  "cd \\No\\Such\\Folder", "Q:", "copy D:\\Atari\\a.atr D:\\Atari\\b.atr"});
+    const QString err = runBatch({"frobnicate the disks", "D:\\atari\\nothere -r x.arc",
+                                  "copy D:\\Atari\\missing.atr D:\\Atari\\b.atr", "cd \\No\\Such\\Folder",
+                                  "Q:", "copy D:\\Atari\\a.atr D:\\Atari\\b.atr"});
     const QStringList errors = err.split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(errors.size(), 5) << err.toStdString();
     EXPECT_TRUE(errors[0].startsWith("'frobnicate' is not recognized"));
@@ -111,18 +232,20 @@ TEST_F(BatchRun, AFailingLineGivesOneErrorLineAndTheNextLineRuns) {
     EXPECT_EQ(errors[3], "The system cannot find the path specified.");
     EXPECT_EQ(errors[4], "The system cannot find the drive specified.");
     EXPECT_EQ(TempMachine::readFile(m.atariFolder() + "/b.atr"), "A");
-    EXPECT_TRUE(log().contains("AtariRun.bat:1: error: 'frobnicate' is not recognized")) << log().toStdString();
+    EXPECT_TRUE(log().contains("AtariRun.bat:1: error: 'frobnicate' is not recognized"))
+        << log().toStdString();
 }
 
 TEST_F(BatchRun, QuotedArgumentStaysOneArgumentWhateverItHolds) {
     TempMachine::writeFile(m.atariFolder() + "/New/Bob's; game & more.arc", "arc");
     // As in the unpack batch: a folder change without a drive, from the caller's folder.
-    runBatch({"cd \"\\Atari\\New\\\"", "D:\\Atari\\arcx -r \"Bob's; game & more.arc\" \"out dir\"", "", "exit", ""},
+    runBatch({"cd \"\\Atari\\New\\\"", "D:\\Atari\\arcx -r \"Bob's; game & more.arc\" \"out dir\"", "",
+              "exit", ""},
              m.atariFolder());
     const auto record = waitForRecord(arcx);
     ASSERT_TRUE(record);
-    EXPECT_EQ(*record, (QStringList{"-r", "Bob's; game & more.arc", "out dir", "cwd=" + canonical(m.atariFolder() + "/New"),
-                                    "style=1"}));
+    EXPECT_EQ(*record, (QStringList{"-r", "Bob's; game & more.arc", "out dir",
+                                    "cwd=" + canonical(m.atariFolder() + "/New"), "style=1"}));
     EXPECT_EQ(QDir(m.atariFolder() + "/New").entryList(QDir::Files), QStringList{"Bob's; game & more.arc"});
 }
 
@@ -133,7 +256,8 @@ TEST_F(BatchRun, ProgramLineIsWaitedForWhenLaterLinesHaveWork) {
     QFile::setPermissions(slow, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     m.appendIni("[Programs]\nD:\\Tools\\unarc=" + slow + "\n");
     TempMachine::writeFile(m.atariFolder() + "/game.arc", "payload");
-    const QString err = runBatch({"D:", "cd \\Atari", "D:\\Tools\\unarc -r game.arc game", "del \"D:\\Atari\\game.arc\"", "exit"});
+    const QString err = runBatch(
+        {"D:", "cd \\Atari", "D:\\Tools\\unarc -r game.arc game", "del \"D:\\Atari\\game.arc\"", "exit"});
     EXPECT_EQ(err, "");
     EXPECT_EQ(TempMachine::readFile(m.atariFolder() + "/game/game.arc"), "payload");
     EXPECT_FALSE(QFileInfo::exists(m.atariFolder() + "/game.arc"));

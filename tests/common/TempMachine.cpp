@@ -1,19 +1,22 @@
 #include "common/TempMachine.h"
 
-#include "platform/Settings.h"
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include "platform/Settings.h"
+
 TempMachine::TempMachine()
     : oldConfigDir_(qgetenv("ORVALLE_CONFIG_DIR")),
       hadConfigDir_(qEnvironmentVariableIsSet("ORVALLE_CONFIG_DIR")),
+      oldCmdMessages_(qgetenv("ORVALLE_CMD_MESSAGES")),
+      hadCmdMessages_(qEnvironmentVariableIsSet("ORVALLE_CMD_MESSAGES")),
       oldCwd_(QDir::currentPath()) {
     QDir().mkpath(configDir());
     QDir().mkpath(driveC());
     QDir().mkpath(atariFolder());
     qputenv("ORVALLE_CONFIG_DIR", configDir().toUtf8());
+    qputenv("ORVALLE_CMD_MESSAGES", (root() + QStringLiteral("/cmd-messages.txt")).toUtf8());
     QFile ini(configDir() + QStringLiteral("/orvalle.ini"));
     ini.open(QIODevice::WriteOnly);
     ini.write(QStringLiteral("[Drives]\nC:=%1\nD:=%2\n").arg(driveC(), driveD()).toUtf8());
@@ -27,6 +30,10 @@ TempMachine::~TempMachine() {
         qputenv("ORVALLE_CONFIG_DIR", oldConfigDir_);
     else
         qunsetenv("ORVALLE_CONFIG_DIR");
+    if (hadCmdMessages_)
+        qputenv("ORVALLE_CMD_MESSAGES", oldCmdMessages_);
+    else
+        qunsetenv("ORVALLE_CMD_MESSAGES");
     Settings::reload();
 }
 
@@ -35,6 +42,7 @@ QString TempMachine::configDir() const { return root() + QStringLiteral("/config
 QString TempMachine::driveC() const { return root() + QStringLiteral("/drive_c"); }
 QString TempMachine::driveD() const { return root() + QStringLiteral("/drive_d"); }
 QString TempMachine::atariFolder() const { return driveD() + QStringLiteral("/Atari"); }
+QString TempMachine::cmdMessages() const { return root() + QStringLiteral("/cmd-messages.txt"); }
 
 void TempMachine::appendIni(const QString& text) {
     QFile ini(configDir() + QStringLiteral("/orvalle.ini"));

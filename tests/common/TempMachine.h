@@ -1,8 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
-#include <QByteArray>
 
 // A throw-away machine for one test: a settings folder with its own drive map
 // (C: and D: inside a temporary tree), so nothing touches the real home.
@@ -11,8 +11,12 @@
 //   root/drive_c/                batch files land here
 //   root/drive_d/Atari/          the Atari folder, D:\Atari
 //
-// The previous ORVALLE_CONFIG_DIR and working directory come back when the
-// machine goes out of scope.
+// Messages that orvalle-cmd would show in a message box go to
+// root/cmd-messages.txt instead (ORVALLE_CMD_MESSAGES), so that no test puts
+// up a window that nobody answers.
+//
+// The previous ORVALLE_CONFIG_DIR, ORVALLE_CMD_MESSAGES and working
+// directory come back when the machine goes out of scope.
 class TempMachine {
 public:
     TempMachine();
@@ -25,6 +29,7 @@ public:
     QString driveC() const;
     QString driveD() const;
     QString atariFolder() const;  // host path of D:\Atari
+    QString cmdMessages() const;  // what orvalle-cmd would have shown
 
     // Extra lines for orvalle.ini (sections [Programs], [Associations] ...).
     void appendIni(const QString& text);
@@ -44,5 +49,7 @@ private:
     QTemporaryDir dir_;
     QByteArray oldConfigDir_;
     bool hadConfigDir_;
+    QByteArray oldCmdMessages_;
+    bool hadCmdMessages_;
     QString oldCwd_;
 };

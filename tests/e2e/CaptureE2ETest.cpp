@@ -9,15 +9,10 @@
 
 #include "E2EFixture.h"
 #include "keys/CaptureFakes.h"
-#include "launch/SettingsPanel.h"
 #include "platform/Keyboard.h"
 #include "platform/Windows.h"
 
 namespace {
-
-// The first "&Take Picture" button in the main window (the 8-bit frame fills
-// the settings panel).
-const QPoint TakePicture = SettingsPanelAt + SettingsPanel::Places::cmdSnapPicture0.center();
 
 class CaptureE2E : public E2EFixture {
 protected:
@@ -49,15 +44,7 @@ TEST_F(CaptureE2E, TakePictureTurnsTheEmulatorsScreenshotIntoTheEntrysPicture) {
     SendKeys("{ENTER}", true);  // launch Archon, the first line
     ASSERT_TRUE(waitForKey("READY"));
 
-    // The emulator answers within the half second the capture waits; a
-    // machine too busy for that gets another go.
-    QStringList starts;
-    for (int attempt = 0; attempt < 3 && starts.isEmpty(); ++attempt) {
-        AppActivate("Orvalle");
-        SendKeys("%t", true);  // "&Take Picture"
-        starts = CaptureFakes::converterStarts(converter, 1, 5000);
-    }
-    EXPECT_EQ(starts, QStringList{start("Archon.jpg")}) << keys().join('\n').toStdString();
+    EXPECT_EQ(takePicture(converter), QStringList{start("Archon.jpg")}) << keys().join('\n').toStdString();
     EXPECT_TRUE(keys().contains("SCREENSHOT " + machine.atariFolder() + "/snapshot.png"));
     EXPECT_TRUE(waitFor(
         [&] { return QFile::exists(machine.atariFolder() + "/ProgramImages/Games/Archon.jpg"); }, 5000));
@@ -67,12 +54,7 @@ TEST_F(CaptureE2E, TakePictureTurnsTheEmulatorsScreenshotIntoTheEntrysPicture) {
 TEST_F(CaptureE2E, RightButtonRunsTheBatchAndClosesEachEmulator) {
     if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "xdotool is not installed";
     startOrvalle();
-    const QPoint at = windowOrigin() + TakePicture;
-    ASSERT_TRUE(xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "3"}));
-    // The delay question is a window of its own, titled like the program.
-    QThread::msleep(500);
-    AppActivate("Orvalle");
-    SendKeys("{END}{BACKSPACE 4}3{ENTER}", true);
+    startPictureBatch(3);
 
     const QStringList starts = CaptureFakes::converterStarts(converter, 2, 30000);
     EXPECT_EQ(starts, QStringList({start("Archon.jpg"), start("Jumpman Junior.jpg")}))

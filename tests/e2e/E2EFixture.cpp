@@ -7,7 +7,9 @@
 #include <QThread>
 #include <csignal>
 
+#include "keys/CaptureFakes.h"
 #include "keys/EmulatorInterface.h"
+#include "launch/SettingsPanel.h"
 #include "platform/Keyboard.h"
 #include "platform/Windows.h"
 
@@ -98,6 +100,26 @@ QStringList E2EFixture::keys() const {
 
 bool E2EFixture::waitForKey(const QString& line, int timeoutMs) const {
     return waitFor([&] { return keys().contains(line); }, timeoutMs);
+}
+
+QStringList E2EFixture::takePicture(const QString& converter) {
+    QStringList starts;
+    for (int attempt = 0; attempt < 3 && starts.isEmpty(); ++attempt) {
+        AppActivate("Orvalle");
+        SendKeys("%t", true);
+        starts = CaptureFakes::converterStarts(converter, 1, 5000);
+    }
+    return starts;
+}
+
+void E2EFixture::startPictureBatch(int delaySeconds) {
+    // The first "&Take Picture" button (the 8-bit frame fills the settings panel).
+    const QPoint at = windowOrigin() + SettingsPanelAt + SettingsPanel::Places::cmdSnapPicture0.center();
+    ASSERT_TRUE(xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "3"}));
+    // The delay question is a window of its own, titled like the program.
+    QThread::msleep(500);
+    AppActivate("Orvalle");
+    SendKeys(QStringLiteral("{END}{BACKSPACE 4}%1{ENTER}").arg(delaySeconds), true);
 }
 
 bool E2EFixture::xdotool(const QStringList& args, QString* out) const {

@@ -50,6 +50,15 @@ protected:
     QStringList keys() const;
     bool waitForKey(const QString& line, int timeoutMs = 15000) const;
 
+    // "&Take Picture" from the keyboard until the converter (a fake from
+    // keys/CaptureFakes.h) has started: the capture waits only half a second
+    // for the screenshot, so a machine too busy for that gets another go.
+    QStringList takePicture(const QString& converter);
+
+    // The picture batch: a right click on the first "&Take Picture" (needs
+    // xdotool), and the delay question answered.
+    void startPictureBatch(int delaySeconds);
+
     bool xdotool(const QStringList& args, QString* out = nullptr) const;
     QPoint windowOrigin() const;  // the main window's top left corner on the screen
 

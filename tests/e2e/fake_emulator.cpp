@@ -7,8 +7,12 @@
 //   Alt+F, then E         -> "EXIT File", and ends
 //   Alt+F4                -> "EXIT Alt+F4", and ends
 // Every key press is logged as "KEY <modifiers><key>" ("KEY Alt+1", "KEY Shift+9").
+// With --keys atari800 it answers atari800's keys instead:
+//   F10                   -> writes a PNG to --screenshot at once, "SCREENSHOT <path>"
+//   F9                    -> "EXIT F9", and ends
+// Its window carries its process id (_NET_WM_PID), as SDL's windows do.
 //
-// fake_emulator --title TITLE --log FILE [--screenshot FILE]
+// fake_emulator --title TITLE --log FILE [--screenshot FILE] [--keys atari800]
 
 #include <QColor>
 #include <QCoreApplication>
@@ -64,6 +68,7 @@ bool writeScreenshot(const QString& path) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);  // for the drive map's settings
     QString title, screenshot;
+    bool atari800Keys = false;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
         if (args[i] == "--title")
@@ -72,9 +77,12 @@ int main(int argc, char** argv) {
             logPath = args[i + 1];
         else if (args[i] == "--screenshot")
             screenshot = args[i + 1];
+        else if (args[i] == "--keys")
+            atari800Keys = args[i + 1] == "atari800";
     }
     if (title.isEmpty() || logPath.isEmpty()) {
-        std::fprintf(stderr, "usage: fake_emulator --title TITLE --log FILE [--screenshot FILE]\n");
+        std::fprintf(stderr,
+                     "usage: fake_emulator --title TITLE --log FILE [--screenshot FILE] [--keys atari800]\n");
         return 2;
     }
 
@@ -89,6 +97,9 @@ int main(int argc, char** argv) {
     XChangeProperty(dpy, w, XInternAtom(dpy, "_NET_WM_NAME", False), XInternAtom(dpy, "UTF8_STRING", False),
                     8, PropModeReplace, reinterpret_cast<const unsigned char*>(utf8Title.constData()),
                     utf8Title.size());
+    const long pid = long(QCoreApplication::applicationPid());
+    XChangeProperty(dpy, w, XInternAtom(dpy, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&pid), 1);
     XSelectInput(dpy, w, KeyPressMask | StructureNotifyMask);
     XMapWindow(dpy, w);
     XFlush(dpy);
@@ -120,6 +131,15 @@ int main(int argc, char** argv) {
         const bool alt = ev.xkey.state & Mod1Mask;
         const bool ctrl = ev.xkey.state & ControlMask;
 
+        if (atari800Keys) {
+            if (base == XK_F9) {
+                logLine("EXIT F9");
+                break;
+            }
+            if (base == XK_F10 && !alt && !ctrl)
+                logLine((writeScreenshot(screenshot) ? "SCREENSHOT " : "SCREENSHOT FAILED ") + screenshot);
+            continue;
+        }
         if (prompt != Prompt::Idle) {
             if (base == XK_Return || base == XK_KP_Enter) {
                 if (prompt == Prompt::Disk) {

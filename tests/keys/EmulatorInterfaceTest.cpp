@@ -43,6 +43,15 @@ TEST_F(EmulatorInterfaceTest, DiskIntoDriveTypesThePathLiterally) {
     EXPECT_EQ(entries[size_t(at)].kind, KeyboardRecorder::Entry::Kind::Activate);
 }
 
+// A path holding a line break would answer the prompt early and type the
+// rest as keys: the dialogue ends before it activates the window or types.
+TEST_F(EmulatorInterfaceTest, APathWithALineBreakIsNeverTyped) {
+    EXPECT_FALSE(PutDiskIntoDrive("D:\\Atari\\a\ndel x\n.atr", pause));
+    EXPECT_FALSE(RequestScreenshot("D:\\Atari\r\\snapshot.png", pause));
+    EXPECT_TRUE(recorder->trace().isEmpty());
+    EXPECT_TRUE(waits.isEmpty());
+}
+
 TEST_F(EmulatorInterfaceTest, DialoguesEndSilentlyWithoutTheWindow) {
     recorder->setWindows({"Orvalle"});
     EXPECT_FALSE(PutDiskIntoDrive("D:\\Atari\\x.atr", pause));

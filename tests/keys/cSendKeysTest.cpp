@@ -105,6 +105,9 @@ TEST_F(cSendKeysTest, MalformedStringsStopAndReleaseHeldModifiers) {
         {"{ 3}", {}, 9, "Subscript out of range"},
         {"x\xC3\xA9", taps({"X"}), 9, "Key \xC3\xA9 could not be interpreted."},
         {"{LEFT 3000000000}", {}, 6, "Overflow"},
+        // A line break would type Enter: refused before the first key.
+        {"D:\\a\ndel x\n.atr", {}, 0, "Invalid sendkeys command: a line break in \"D:\\a\\ndel x\\n.atr\""},
+        {"ab\r", {}, 0, "Invalid sendkeys command: a line break in \"ab\\r\""},
     };
     for (const auto& c : cases) {
         recorder->clear();

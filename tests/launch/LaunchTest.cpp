@@ -164,6 +164,40 @@ TEST_F(LaunchTest, NothingIsWrittenOrStartedForAGoneOrIncompleteEntry) {
     EXPECT_FALSE(interpreterStarted());
 }
 
+// A row edited or imported with a line break in its file name would put a
+// command line of its own into the batch file: refused before anything is
+// written, in every shape, with a message naming the entry.
+TEST_F(LaunchTest, ALineBreakInTheEntrysFileIsRefusedBeforeAnythingIsWritten) {
+    const struct {
+        const char* name;
+        const char* file;
+    } cases[] = {
+        {"Jumpman", "D:\\Atari\\Games\\Jumpman\r\ndel Atari.mdb\r\n.atr"},
+        {"Demo", "D:\\Atari\\Basic\\Demo\ntouch pwned\n.bas"},
+        {"Pac", "D:\\Atari\\5200\\Pac\ntouch pwned\n.a52"},
+        {"Name\nsplit", "D:\\Atari\\Games\\X.atr"},  // the Name-based path holds it
+    };
+    for (const auto& c : cases) {
+        const qint32 code = LaunchTestMachine::addEntry(c.name, c.file);
+        try {
+            Launcher::launch(code, panel, "XP");
+            ADD_FAILURE() << c.name << ": started";
+        } catch (const RuntimeError& e) {
+            EXPECT_EQ(e.number(), 52);
+            EXPECT_TRUE(e.description().startsWith(
+                QStringLiteral(
+                    "The entry \"%1\" cannot be started. Nothing was written to C:\\AtariRun.bat and "
+                    "nothing was started. This line holds a line break (shown as \\n or \\r), which no "
+                    "file or folder name can hold and which would make it more than one command:\n")
+                    .arg(QString(c.name).replace("\n", "\\n"))))
+                << e.what();
+        }
+    }
+    EXPECT_TRUE(registryFileBytes().isEmpty());
+    EXPECT_FALSE(machine.hasBatch());
+    EXPECT_FALSE(interpreterStarted());
+}
+
 TEST_F(LaunchTest, BatchThatCannotBeWrittenStopsTheLaunchAfterTheRegistry) {
     // A folder where the batch file should be: it cannot be written.
     QDir().mkpath(machine.driveC() + "/AtariRun.bat");

@@ -1,14 +1,16 @@
-#include "common/TempMachine.h"
-#include "maintenance/cBinaryFileStream.h"
-#include "platform/RuntimeError.h"
-
-#include <QFile>
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <QFile>
 #include <vector>
+
+#include "common/TempMachine.h"
+#include "maintenance/cBinaryFileStream.h"
+#include "platform/RuntimeError.h"
 
 namespace {
 
@@ -128,6 +130,8 @@ TEST_F(BinaryFileStream, OpenErrorsCarryThePlatformNumbers) {
     const QString locked = write("locked.atr", "locked");
     const int holder = ::open(QFile::encodeName(locked).constData(), O_RDONLY);
     ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    // A named pipe with no writer: opening it must not wait for one.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(m.atariFolder() + "/pipe.atr").constData(), 0600), 0);
 
     struct Case {
         const char* path;
@@ -138,6 +142,7 @@ TEST_F(BinaryFileStream, OpenErrorsCarryThePlatformNumbers) {
         {"D:\\Atari\\NoSuchFolder\\x.atr", ErrorNumber::PathNotFound},
         {"Q:\\x.atr", ErrorNumber::PathNotFound},
         {"D:\\Atari\\Folder", ErrorNumber::PathFileAccessError},
+        {"D:\\Atari\\pipe.atr", ErrorNumber::PathFileAccessError},
         {"D:\\Atari\\locked.atr", ErrorNumber::PermissionDenied},
         {"D:\\Atari\\huge.atr", ErrorNumber::Overflow},
     };

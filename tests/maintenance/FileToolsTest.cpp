@@ -139,6 +139,21 @@ TEST_F(FileToolsTest, UnpackArchivesUnpacksZipsInPlaceAndHandsArcArchivesToTheEx
     EXPECT_EQ(arcxRuns(1), QStringList({QFileInfo(fresh).canonicalFilePath() + " [-r] [music.arc]"}));
 }
 
+// An archive past its bounds is named with the reason; it stays, and so does
+// nothing of what it held.
+TEST_F(FileToolsTest, AnArchivePastItsBoundsIsKeptAndNamed) {
+    const QByteArray mib(1 << 20, '\0');
+    ZipTest::write(fresh + "/bomb.zip", {ZipTest::file("a.bin", mib), ZipTest::file("b.bin", mib)});
+    ZipExtractor zip;
+    zip.limits.totalBytes = 1 << 20;
+    EXPECT_EQ(
+        UnpackArchives("D:\\Atari\\__NEW\\", "*.zip", zip),
+        QStringList(
+            {"D:\\Atari\\__NEW\\bomb.zip: kept: unpacking stopped: its entries come to more than 1 "
+             "MiB, over 200 times the size of the archive; what was unpacked from it has been removed"}));
+    EXPECT_EQ(treeOf(fresh), QStringList({"bomb.zip"}));
+}
+
 TEST_F(FileToolsTest, ArchivesWithinArchivesAreUnpackedOnlySoDeep) {
     // Each level holds the next in a folder of the same name: n.zip -> n/n.zip -> ...
     const QString scratch = machine.root() + "/scratch.zip";
@@ -170,8 +185,9 @@ TEST_F(FileToolsTest, UnArcFolderUnpacksEachArchiveIntoAFolderAndKeepsWhatWasNot
     const QString at = QFileInfo(fresh).canonicalFilePath();
     EXPECT_EQ(arcxRuns(3), QStringList({at + " [-r] [BAD.ARC] [BAD]", at + " [-r] [GOOD.ARC] [GOOD]",
                                         at + "/GOOD [-r] [INNER.ARC] [INNER]"}));
-    EXPECT_EQ(treeOf(fresh), QStringList({"BAD", "BAD.ARC", "GOOD", "GOOD/FROMARC.TXT", "GOOD/INNER",
-                                          "GOOD/INNER.ARC", "other.zip"}));
+    // The folders made for them are taken away again while still empty.
+    EXPECT_EQ(treeOf(fresh),
+              QStringList({"BAD.ARC", "GOOD", "GOOD/FROMARC.TXT", "GOOD/INNER.ARC", "other.zip"}));
     EXPECT_EQ(
         left,
         QStringList(
@@ -179,6 +195,32 @@ TEST_F(FileToolsTest, UnArcFolderUnpacksEachArchiveIntoAFolderAndKeepsWhatWasNot
              "D:\\Atari\\__NEW\\GOOD\\INNER.ARC: kept: nothing was unpacked from it within 2 seconds"}));
     EXPECT_EQ(readAll(onC("runfile.bat")),
               "D:\r\ncd \"\\Atari\\__NEW\\GOOD\\\"\r\nD:\\atari\\arcx -r INNER.ARC INNER\r\n");
+}
+
+TEST(FileToolsWithoutArcx, ArchivesAreKeptNamingTheMissingExtractorAndNoFolderIsMade) {
+    TempMachine machine;
+    Ui::ScriptedBackend ui;
+    machine.enterAtariFolder();
+    const QString oldAtariFolder = AtariFolder;
+    AtariFolder = "D:\\Atari\\";
+    const QString fresh = machine.atariFolder() + "/__NEW";
+    TempMachine::writeFile(fresh + "/GAME.ARC", "arc");
+
+    ZipExtractor XceedZip;
+    const QStringList left =
+        UnArcFolder("D:\\Atari\\__NEW\\", "*.arc") + UnpackArchives("D:\\Atari\\__NEW\\", "*.*", XceedZip);
+    AtariFolder = oldAtariFolder;
+
+    const QString ini = machine.configDir() + "/orvalle.ini";
+    EXPECT_EQ(left, QStringList(
+                        {"D:\\Atari\\__NEW\\GAME.ARC: kept: the ARC extractor D:\\atari\\arcx was not found "
+                         "(set arcx= under [Programs] in " +
+                             ini + ")",
+                         "D:\\Atari\\__NEW\\GAME.ARC: kept: the ARC extractor D:\\Atari\\arcx was not found "
+                         "(set arcx= under [Programs] in " +
+                             ini + ")"}));
+    EXPECT_EQ(treeOf(fresh), QStringList({"GAME.ARC"}));
+    EXPECT_TRUE(treeOf(machine.driveC()).isEmpty()) << "no batch file written";
 }
 
 TEST_F(FileToolsTest, StripParenthesesRenamesFilesButNeverOverAnotherFile) {

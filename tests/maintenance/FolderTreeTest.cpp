@@ -71,8 +71,8 @@ struct FolderTreeTest : ::testing::Test {
     }
 
     // A tree with a file beside every level, a "." folder with something
-    // below it, a read-only folder, a link back to the start folder and a
-    // link to a file.
+    // below it, a read-only folder, a link to a folder (back to the start
+    // folder) and a link to a file.
     void buildTree() {
         file("x.atr");
         folder("B/D/E");
@@ -96,15 +96,15 @@ TEST_F(FolderTreeTest, ColumnsComeFolderByFolderWithTheirParents) {
     // A folder's subfolders side by side (listing order, case aside), then
     // everything below the first of them, then below the second ... The "."
     // folder and what it holds are left out; the read-only one is entered;
-    // the link back up is shown but not walked again.
-    EXPECT_THAT(columns(), ElementsAre("0 0 ", "1 0 B", "2 0 c", "3 0 ReadOnly", "4 1 D", "5 1 Up", "6 4 E",
-                                       "7 2 F", "8 3 Deep"));
+    // the link to a folder is neither shown nor walked.
+    EXPECT_THAT(columns(),
+                ElementsAre("0 0 ", "1 0 B", "2 0 c", "3 0 ReadOnly", "4 1 D", "5 4 E", "6 2 F", "7 3 Deep"));
 
     // A second walk appends behind the columns already there; a start folder
     // typed without its final "\" is the same folder.
     ListFolderTree("D:\\Atari\\c");
-    EXPECT_EQ(columns().size(), 10u);
-    EXPECT_EQ(columns().back(), "9 0 F");
+    EXPECT_EQ(columns().size(), 9u);
+    EXPECT_EQ(columns().back(), "8 0 F");
 }
 
 TEST_F(FolderTreeTest, AStartFolderThatCannotBeListedRaisesAndNamesIt) {
@@ -144,11 +144,10 @@ TEST_F(FolderTreeTest, TreeShowsEachFolderBeneathItsOwn) {
     w.Command2->click();
 
     EXPECT_TRUE(ui.shown.isEmpty());
-    EXPECT_EQ(FolderTree.size(), 9u);
+    EXPECT_EQ(FolderTree.size(), 8u);
     // The first folder is the root, keyed "A1" with no tag; the other folders
     // directly under the start folder stand beside it.
-    EXPECT_EQ(describe(w.aTree),
-              "B[A1]{D[A4,4]{E[A6,6]},Up[A5,5]} c[A2,2]{F[A7,7]} ReadOnly[A3,3]{Deep[A8,8]}");
+    EXPECT_EQ(describe(w.aTree), "B[A1]{D[A4,4]{E[A5,5]}} c[A2,2]{F[A6,6]} ReadOnly[A3,3]{Deep[A7,7]}");
 }
 
 TEST_F(FolderTreeTest, EachClickStartsAfresh) {
@@ -156,7 +155,7 @@ TEST_F(FolderTreeTest, EachClickStartsAfresh) {
     frmUtility w;
     w.Command2->click();
     w.Command2->click();
-    EXPECT_EQ(FolderTree.size(), 9u);
+    EXPECT_EQ(FolderTree.size(), 8u);
     EXPECT_EQ(w.aTree->topLevelItemCount(), 3);
 
     // What changed on disk between the clicks shows; nothing of the first stays.

@@ -1,15 +1,19 @@
-#include "common/TempMachine.h"
-#include "maintenance/AtariScanners.h"
-#include "platform/RuntimeError.h"
-#include "store/Catalogue.h"
-
-#include <QDir>
-#include <QFile>
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <string>
+
+#include "common/TempMachine.h"
+#include "maintenance/AtariScanners.h"
+#include "maintenance/Crc32.h"
+#include "platform/RuntimeError.h"
+#include "store/Catalogue.h"
 
 using namespace AtariModules;
 using testing::ElementsAre;
@@ -31,6 +35,51 @@ void PrintTo(const Row& r, std::ostream* os) {
     *os << "{" << r.fileName1.toStdString() << ", " << r.name.toStdString() << ", " << r.type << ", "
         << r.crc.toStdString() << "}";
 }
+
+QString crcText(const QByteArray& bytes) {
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.constData());
+    return QString::number(qint32(~Crc32::updateSlicing(0xFFFFFFFFu, data, std::size_t(bytes.size()))));
+}
+
+QByteArray filler(int size, int salt) {
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i) bytes[i] = char((i * 31 + salt * 7 + (i >> 9)) & 0xFF);
+    return bytes;
+}
+
+// A chain of folders below hostFolder nested deeper than a host path can
+// reach: listing the deepest ones fails. Made and removed folder by folder.
+class TooDeepFolders {
+public:
+    static constexpr int kDepth = 24;  // 24 names of 200 characters: past the 4096 a path may hold
+    explicit TooDeepFolders(const QString& hostFolder) : top_(QFile::encodeName(hostFolder)) {
+        int fd = ::open(top_.constData(), O_RDONLY | O_DIRECTORY);
+        for (int i = 0; i < kDepth && fd >= 0; ++i) {
+            ::mkdirat(fd, kName.c_str(), 0755);
+            const int next = ::openat(fd, kName.c_str(), O_RDONLY | O_DIRECTORY);
+            ::close(fd);
+            fd = next;
+        }
+        if (fd >= 0) ::close(fd);
+    }
+    ~TooDeepFolders() {
+        const int fd = ::open(top_.constData(), O_RDONLY | O_DIRECTORY);
+        remove(fd, kDepth);
+        ::close(fd);
+    }
+    static QString name() { return QString::fromStdString(kName); }
+
+private:
+    static void remove(int parent, int depth) {
+        if (depth == 0 || parent < 0) return;
+        const int fd = ::openat(parent, kName.c_str(), O_RDONLY | O_DIRECTORY);
+        remove(fd, depth - 1);
+        if (fd >= 0) ::close(fd);
+        ::unlinkat(parent, kName.c_str(), AT_REMOVEDIR);
+    }
+    inline static const std::string kName = std::string(200, 'd');
+    QByteArray top_;
+};
 
 class Scanner : public ::testing::Test {
 protected:
@@ -267,4 +316,54 @@ TEST_F(Scanner, CartridgesFromRomAndBinFilesWithCommasKept) {
         rows << c.cartName + "|" + c.cartPath.toString();
     EXPECT_THAT(rows, ElementsAre("in|D:\\Atari\\Scan\\in", "Star Raiders|D:\\Atari\\Scan\\Star Raiders.rom",
                                   "Y|D:\\Atari\\Scan\\Y.BIN", "c,d|D:\\Atari\\Scan\\Hacks, Fixes\\c,d.rom"));
+}
+
+TEST_F(Scanner, RowsFollowTheWalkWhicheverFileIsReadFirst) {
+    // A large file first, then many small ones of varied sizes over two
+    // folders: the reads end in another order than they began, and more files
+    // than one commit holds.
+    QList<Row> expected;
+    QStringList hosts;
+    auto add = [&](const QString& relative, const QString& name, const QByteArray& bytes) {
+        hosts.append(write(relative, bytes));
+        const QString windows = "D:\\Atari\\Scan\\" + QString(relative).replace('/', '\\');
+        expected.append({windows, name, 1, crcText(bytes)});
+    };
+    add("a large.atr", "a large", filler(6 << 20, 1));
+    for (int i = 0; i < 450; ++i) {
+        const QString name = QString("f%1").arg(i, 3, 10, QChar('0'));
+        add(name + ".atr", name, filler((i * 7919) % 70000, i));
+    }
+    for (int i = 0; i < 300; ++i) {
+        const QString name = QString("s%1").arg(i, 3, 10, QChar('0'));
+        add("Sub/" + name + ".atr", name, filler((i * 4099) % 30000 + 1, i));
+    }
+    // Files another program holds locked, in the middle of each folder.
+    std::vector<int> holders;
+    for (int at : {200, 600}) {
+        holders.push_back(::open(QFile::encodeName(hosts[at]).constData(), O_RDWR));
+        ASSERT_EQ(::flock(holders.back(), LOCK_EX | LOCK_NB), 0);
+        expected[at].crc = "0";
+    }
+
+    scanPrograms("D:\\Atari\\Scan\\");
+    for (int fd : holders) ::close(fd);
+    EXPECT_EQ(programs(), expected);
+}
+
+TEST_F(Scanner, AFolderThatCannotBeListedKeepsEveryRowFoundBeforeIt) {
+    // More files than are read ahead of their rows, then a folder whose
+    // listing fails; a folder after it is never reached.
+    for (int i = 0; i < 700; ++i) write(QString("f%1.atr").arg(i, 3, 10, QChar('0')), filler(i * 13, i));
+    write("Zed/z.atr");
+    const TooDeepFolders deep(scanHost());
+    write(TooDeepFolders::name() + "/inner.atr");
+
+    Catalogue db(kDatabase);
+    EXPECT_THROW(ScanPrograms(db, 3, "Games", "D:\\Atari\\Scan\\", "*.*", "", 0), RuntimeError);
+    const QList<Row> rows = programs();
+    ASSERT_EQ(rows.size(), 701);
+    EXPECT_EQ(rows[699].fileName1, "D:\\Atari\\Scan\\f699.atr");
+    EXPECT_EQ(rows[699].crc, crcText(filler(699 * 13, 699)));
+    EXPECT_EQ(rows[700].fileName1, "D:\\Atari\\Scan\\" + TooDeepFolders::name() + "\\inner.atr");
 }

@@ -1,8 +1,13 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -55,16 +60,6 @@ struct UtilityRebuildTest : ::testing::Test {
         return out;
     }
 
-    static QStringList fileNamesOfTab(int tab) {
-        QStringList out;
-        Catalogue db;
-        sqlite::Statement st(db.connection(),
-                             "SELECT FileName1 FROM Programs WHERE TabNumber = ? ORDER BY FileName1");
-        st.bindAll(tab);
-        while (st.step()) out << st.value(0).toString();
-        return out;
-    }
-
     QStringList listed() const {
         QStringList out;
         for (int i = 0; i < main->prgList->listCount(); ++i) out << main->prgList->list(i);
@@ -76,6 +71,10 @@ struct UtilityRebuildTest : ::testing::Test {
         for (int i = 0; i < main->cmbResCart->count(); ++i) out << main->cmbResCart->itemText(i);
         return out;
     }
+
+    const QString refusal =
+        "Another rebuild of the catalogue D:\\Atari\\Atari.mdb is running, in this window or in another copy "
+        "of the program. Nothing was changed; please try again when it has finished.";
 
     QStringList prompts() const {
         QStringList out;
@@ -230,7 +229,7 @@ TEST_F(UtilityRebuildTest, AFailureIsReportedByCategoryAndEverythingElseGoesOn) 
     EXPECT_EQ(rowsOfTab(1), QStringList({"Demos:A", "Demos:BOOM", "Demos:C", "Demos:DEMO"}));
 }
 
-TEST_F(UtilityRebuildTest, ClicksDuringARebuildStartNoSecondOneAndCloseWaitsForTheEnd) {
+TEST_F(UtilityRebuildTest, ClicksDuringARebuildAreRefusedAndCloseWaitsForTheEnd) {
     enum How { CloseButton, Esc, CloseBox };
     for (How how : {CloseButton, Esc, CloseBox}) {
         SCOPED_TRACE(int(how));
@@ -261,12 +260,57 @@ TEST_F(UtilityRebuildTest, ClicksDuringARebuildStartNoSecondOneAndCloseWaitsForT
         w->cmdRebuild->click();
 
         EXPECT_TRUE(rebuildingThen);
-        EXPECT_TRUE(visibleAfterClose);                              // not closed under the rebuild
-        EXPECT_EQ(prompts(), QStringList({"Operation Complete!"}));  // one rebuild, not two
+        EXPECT_TRUE(visibleAfterClose);  // not closed under the rebuild
+        // One rebuild, not two: the second click is refused with a message.
+        ASSERT_EQ(prompts().size(), 2);
+        EXPECT_EQ(prompts()[0], refusal);
+        EXPECT_EQ(prompts()[1], "Operation Complete!");
         EXPECT_EQ(rowsOfTab(0), QStringList({"Games:ARCHON", "Games:JUMPMAN"}));
         EXPECT_FALSE(w->isVisible());  // closed once it was over
         EXPECT_FALSE(w->rebuilding());
     }
+    EXPECT_FALSE(QFileInfo::exists(machine.atariFolder() + "/Atari.ldb"));
+}
+
+// The lock held by another process, as another copy of the program holds it
+// for its rebuild: refused, nothing changes; once it is let go, the rebuild runs.
+TEST_F(UtilityRebuildTest, ARebuildInAnotherProcessIsRefusedAndChangesNothing) {
+    form->chkSelected[0]->setChecked(true);
+    form->cmdRebuild->click();
+    const QStringList before = rowsOfTab(0);
+    TempMachine::writeFile(machine.atariFolder() + "/Games/NEW.ATR", "new");
+    ui.shown.clear();
+
+    const QByteArray lockFile = QFile::encodeName(machine.atariFolder() + "/Atari.ldb");
+    int locked[2], letGo[2];
+    ASSERT_EQ(::pipe(locked), 0);
+    ASSERT_EQ(::pipe(letGo), 0);
+    const pid_t other = ::fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+        const int fd = ::open(lockFile.constData(), O_RDWR | O_CREAT, 0666);
+        char c = ::flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
+        (void)!::write(locked[1], &c, 1);
+        (void)!::read(letGo[0], &c, 1);
+        ::_exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(locked[0], &c, 1), 1);
+    ASSERT_EQ(c, 'y');
+
+    form->cmdRebuild->click();
+    EXPECT_EQ(prompts(), QStringList({refusal}));
+    EXPECT_EQ(rowsOfTab(0), before);
+
+    ASSERT_EQ(::write(letGo[1], "x", 1), 1);
+    int status = 0;
+    ::waitpid(other, &status, 0);
+    for (int fd : {locked[0], locked[1], letGo[0], letGo[1]}) ::close(fd);
+    ui.shown.clear();
+    form->cmdRebuild->click();
+    EXPECT_EQ(prompts(), QStringList({"Operation Complete!"}));
+    EXPECT_EQ(rowsOfTab(0), QStringList({"Games:ARCHON", "Games:JUMPMAN", "Games:NEW"}));
+    EXPECT_FALSE(QFileInfo::exists(QFile::decodeName(lockFile)));
 }
 
 }  // namespace

@@ -83,11 +83,66 @@ TEST_F(ZipExtractorTest, NamesCheckedBeforeAnythingIsWritten) {
         {"C:/x", std::nullopt},
         {"a\\b", std::nullopt},
         {"what?.atr", std::nullopt},
+        {"a\ndel Atari.mdb\n.atr", std::nullopt},
+        {"dir\r/x.atr", std::nullopt},
         {"", std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(ZipExtractor::safeComponents(c.name), c.parts);
+    }
+}
+
+TEST_F(ZipExtractorTest, AnEntryNamedWithALineBreakIsPassedOverWithOneLineOnStderr) {
+    ::testing::internal::CaptureStderr();
+    unzip("lf.zip", {ZipTest::file("a\ndel Atari.mdb\n.atr", "x"), ZipTest::file("ok.atr", "ok")});
+    const QString reported = QString::fromStdString(::testing::internal::GetCapturedStderr());
+    EXPECT_EQ(reported.count('\n'), 1);
+    EXPECT_TRUE(reported.contains("lf.zip/a\\ndel Atari.mdb\\n.atr: the name cannot be a Windows name"))
+        << reported.toStdString();
+    EXPECT_EQ(
+        zip.outcome().skipped,
+        QStringList({"a\\ndel Atari.mdb\\n.atr: its name holds a control character or line break, which "
+                     "no Windows name can hold"}));
+    EXPECT_EQ(treeOf(folder), QStringList({"lf.zip", "ok.atr"}));
+}
+
+// Entries that would flood the drive: unpacking stops, everything it made is
+// removed, the archive stays. The size bound needs both of its limits.
+TEST_F(ZipExtractorTest, AnArchivePastItsBoundsIsStoppedAndLeavesNothingBehind) {
+    const QByteArray mib(1 << 20, '\0');  // three of them pack into a few KiB
+    const std::vector<ZipTest::Entry> bomb = {ZipTest::file("first.txt", "small"),
+                                              ZipTest::file("deep/a.bin", mib),
+                                              ZipTest::file("deep/b.bin", mib), ZipTest::file("c.bin", mib)};
+    const qint64 mibs = 1 << 20, plenty = qint64(1) << 40;
+    const struct {
+        qint64 totalBytes, timesArchiveSize, keepFree;
+        const char* stopped;  // empty when it unpacks
+    } cases[] = {
+        {mibs, 200, 0, "its entries come to more than 1 MiB, over 200 times the size of the archive"},
+        {4 * mibs, 200, 0, ""},  // less than the total bound
+        {mibs, 100000, 0, ""},   // less than the archive's size times the bound
+        {plenty, 200, plenty, "less than 1024 GiB would be left free on the drive"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.totalBytes);
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        zip.limits = {c.totalBytes, c.timesArchiveSize, c.keepFree};
+        unzip("bomb.zip", bomb);
+        if (*c.stopped) {
+            EXPECT_EQ(zip.outcome().skipped,
+                      QStringList({QStringLiteral("unpacking stopped: %1; what was unpacked from it has been "
+                                                  "removed")
+                                       .arg(c.stopped)}));
+            EXPECT_EQ(zip.outcome().filesWritten, 0);
+            EXPECT_TRUE(zip.outcome().madeFolders.isEmpty());
+            EXPECT_EQ(treeOf(folder), QStringList({"bomb.zip"}));
+        } else {
+            EXPECT_TRUE(zip.outcome().complete()) << zip.outcome().skipped.join("\n").toStdString();
+            EXPECT_EQ(treeOf(folder),
+                      QStringList({"bomb.zip", "c.bin", "deep", "deep/a.bin", "deep/b.bin", "first.txt"}));
+        }
     }
 }
 

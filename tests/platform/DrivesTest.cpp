@@ -38,7 +38,8 @@ TEST(Drives, WindowsFormUsesTheLongestDrive) {
 
 TEST(Drives, WindowsNames) {
     EXPECT_TRUE(Drives::isWindowsName("Jumpman (1983)(Epyx)(US).atr"));
-    for (const char* bad : {"a:b", "a\\b", "a*b", "a?b", "a\"b", "a<b", "a>b", "a|b", ""})
+    for (const char* bad :
+         {"a:b", "a\\b", "a*b", "a?b", "a\"b", "a<b", "a>b", "a|b", "", "a\nb", "a\rb", "a\tb", "\x01", "\x1f"})
         EXPECT_FALSE(Drives::isWindowsName(bad)) << bad;
 }
 

@@ -9,6 +9,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = FileSystem;
 
@@ -87,6 +88,9 @@ TEST_F(FileSystemTest, NamesWindowsCannotHoldArePassedOver) {
     TempMachine::writeFile(a + "/Odd/a:b.atr", "x");
     TempMachine::writeFile(a + "/Odd/ok.atr", "x");
     TempMachine::writeFile(a + "/Odd/x", "x");
+    // Control characters: a line break would become a batch line of its own.
+    TempMachine::writeFile(a + "/Odd/a\ndel Atari.mdb\n.atr", "x");
+    TempMachine::writeFile(a + "/Odd/tab\there\r.atr", "x");
     // A host name that is not valid in the host's character set.
     const QByteArray badUtf8 = QFile::encodeName(a + "/Odd/") + "bad\xff.atr";
     FILE* f = std::fopen(badUtf8.constData(), "w");
@@ -95,8 +99,12 @@ TEST_F(FileSystemTest, NamesWindowsCannotHoldArePassedOver) {
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(fs::Dir("D:\\Atari\\Odd\\*.*"), QStringList({"ok.atr", "x"}));
     EXPECT_EQ(fs::Dir("D:\\Atari\\Odd\\*.atr"), QStringList({"ok.atr"}));
-    // One line per name, not one per listing.
-    EXPECT_EQ(QString::fromStdString(::testing::internal::GetCapturedStderr()).count(QLatin1Char('\n')), 3);
+    // One line per name, not one per listing, control characters shown.
+    const QString reported = QString::fromStdString(::testing::internal::GetCapturedStderr());
+    EXPECT_EQ(reported.count(QLatin1Char('\n')), 5);
+    EXPECT_TRUE(reported.contains("/Odd/a\\ndel Atari.mdb\\n.atr: the name cannot be a Windows name\n"))
+        << reported.toStdString();
+    EXPECT_TRUE(reported.contains("/Odd/tab\\there\\r.atr: ")) << reported.toStdString();
 }
 
 TEST_F(FileSystemTest, KillDeletesOneFileOrEveryMatch) {
@@ -126,6 +134,37 @@ TEST_F(FileSystemTest, ReadOnlyFilesResistKillUntilMadeNormal) {
     fs::SetAttr("D:\\Atari\\Games\\Sub", fs::ReadOnly);
     EXPECT_EQ(fs::GetAttr("D:\\Atari\\Games\\Sub"), fs::Directory | fs::ReadOnly);
     EXPECT_EQ(errorOf([] { fs::SetAttr("D:\\Atari\\none", 0); }), ErrorNumber::FileNotFound);
+}
+
+// A link to a folder is the host's reparse point, which no walk enters; a
+// link to a file reads as the file, and deleting it takes the link alone.
+TEST_F(FileSystemTest, LinksToFoldersAreReparsePointsAndKillTakesTheLinkNotItsTarget) {
+    TempMachine::writeFile(m.root() + "/outside/keep.atr", "keep");
+    makeReadOnly(m.root() + "/outside/keep.atr");
+    ASSERT_EQ(::symlink("../..", QFile::encodeName(a + "/Games/up").constData()), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(m.root() + "/outside/keep.atr").constData(),
+                        QFile::encodeName(a + "/Games/link.atr").constData()),
+              0);
+
+    EXPECT_EQ(fs::GetAttr("D:\\Atari\\Games\\up"), fs::Directory | fs::ReparsePoint);
+    EXPECT_EQ(fs::GetAttr("D:\\Atari\\Games\\Sub"), fs::Directory);
+    QStringList walkable;
+    for (const fs::Entry& e : fs::listFolder("D:\\Atari\\Games\\", "*", fs::Directory)) {
+        if (e.isWalkableFolder())
+            walkable << e.name;
+        if (e.name == "up")
+            EXPECT_EQ(e.attributes, fs::Directory | fs::ReparsePoint);
+        if (e.name == "link.atr")
+            EXPECT_EQ(e.attributes, fs::ReadOnly);  // as the file it names
+    }
+    EXPECT_EQ(walkable, QStringList({"Sub"}));
+
+    fs::Kill("D:\\Atari\\Games\\link.atr");
+    EXPECT_FALSE(QFileInfo(a + "/Games/link.atr").isSymLink());
+    EXPECT_EQ(TempMachine::readFile(m.root() + "/outside/keep.atr"), "keep");
+    EXPECT_FALSE(QFileInfo(m.root() + "/outside/keep.atr").permissions() & QFile::WriteOwner);
+    EXPECT_EQ(errorOf([] { fs::Kill("D:\\Atari\\Games\\up"); }), ErrorNumber::FileNotFound);
+    EXPECT_TRUE(QFileInfo(a + "/Games/up").isSymLink());
 }
 
 TEST_F(FileSystemTest, FoldersAreMadeAndRemoved) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "common/ErrorOf.h"
 #include "platform/Keyboard.h"
 #include "platform/KeyboardBackend.h"
 #include "platform/KeyboardRecorder.h"
@@ -84,6 +85,11 @@ TEST(KeyString, MalformedStringsRaiseError5) {
 TEST_F(KeyboardTest, MalformedStringSendsNothing) {
     EXPECT_THROW(SendKeys("ab)"), RuntimeError);
     EXPECT_TRUE(recorder->entries().empty());
+    // A line break would press Enter in the middle of a path.
+    for (const char* keys : {"D:\\a\ndel x\n.atr", "a\rb", "{ENTER}\n"}) {
+        EXPECT_EQ(errorOf([&] { SendKeys(KeyStringLiteral(keys)); }), 5) << keys;
+        EXPECT_TRUE(recorder->entries().empty()) << keys;
+    }
 }
 
 TEST_F(KeyboardTest, LiteralKeyStringsArriveAsTyped) {

@@ -19,15 +19,36 @@ inline QMap<QString, QString> registryValues(
     for (QByteArray line : file.readAll().split('\n')) {
         line = line.trimmed();
         if (line.startsWith('[')) {
-            inKey = QString::fromLatin1(line) == QLatin1Char('[') + key + QLatin1Char(']');
+            inKey = QString::fromUtf8(line) == QLatin1Char('[') + key + QLatin1Char(']');
         } else if (inKey && line.startsWith("@=")) {
-            values.insert(QStringLiteral("@"), QString::fromLatin1(line.mid(2)));
+            values.insert(QStringLiteral("@"), QString::fromUtf8(line.mid(2)));
         } else if (inKey && line.startsWith('"')) {
             const qsizetype eq = line.indexOf("\"=");
-            values.insert(QString::fromLatin1(line.mid(1, eq - 1)), QString::fromLatin1(line.mid(eq + 2)));
+            values.insert(QString::fromUtf8(line.mid(1, eq - 1)), QString::fromUtf8(line.mid(eq + 2)));
         }
     }
     return values;
+}
+
+// A REG_SZ value as text again, from either the quoted or the hex(1) form as
+// registryValues() gives it; a null string for anything else.
+inline QString registryText(const QString& stored) {
+    if (stored.startsWith(QLatin1Char('"')) && stored.endsWith(QLatin1Char('"')) && stored.size() >= 2) {
+        QString text;
+        for (qsizetype i = 1; i + 1 < stored.size(); ++i) {
+            if (stored.at(i) == QLatin1Char('\\') && i + 2 < stored.size()) ++i;
+            text += stored.at(i);
+        }
+        return text;
+    }
+    if (stored.startsWith(QStringLiteral("hex(1):"))) {
+        QByteArray bytes;
+        for (const QString& hex : stored.mid(7).split(QLatin1Char(','), Qt::SkipEmptyParts))
+            bytes.append(char(hex.trimmed().toInt(nullptr, 16)));
+        if (bytes.endsWith('\0')) bytes.chop(1);
+        return QString::fromUtf8(bytes);
+    }
+    return QString();
 }
 
 inline QByteArray registryFileBytes() {

@@ -4,7 +4,10 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <csignal>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -157,4 +160,39 @@ TEST(Registry, AFileOfAnotherKindIsLeftAlone) {
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(key, 0u);
     EXPECT_EQ(registryFileBytes(), "not a registry\n");
+}
+
+TEST(Registry, TheNextWriteRemovesTheTemporaryFileOfAKilledWrite) {
+    TempMachine m;
+    ASSERT_EQ(setValue("sysTVMode", REG_DWORD, dword(262)), ERROR_SUCCESS);
+    const QByteArray target = QFile::encodeName(Registry::filePath(HKEY_CURRENT_USER));
+
+    // A writer killed halfway through its temporary file.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        char name[4096];
+        std::snprintf(name, sizeof name, "%s.%d.tmp", target.constData(), int(::getpid()));
+        const int fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd >= 0 && ::write(fd, "REGEDIT4\r\n[HKEY_CURR", 20) == 20) ::kill(::getpid(), SIGKILL);
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    const QString killed = QString::fromLocal8Bit(target) + "." + QString::number(child) + ".tmp";
+    ASSERT_TRUE(QFileInfo::exists(killed));
+    // One of a writer that still runs (pid 1 always does) is its own.
+    const QString running = TempMachine::writeFile(QString::fromLocal8Bit(target) + ".1.tmp", "in progress");
+    const QString other = TempMachine::writeFile(QString::fromLocal8Bit(target) + ".bak.tmp", "not ours");
+
+    EXPECT_EQ(setValue("sysTVMode", REG_DWORD, dword(312)), ERROR_SUCCESS);
+    EXPECT_FALSE(QFileInfo::exists(killed));
+    EXPECT_TRUE(QFileInfo::exists(running));
+    EXPECT_TRUE(QFileInfo::exists(other));
+    EXPECT_EQ(registryValues().value("sysTVMode"), "dword:00000138");
+    QStringList left = QDir(QFileInfo(killed).absolutePath()).entryList(QDir::Files);
+    left.sort();
+    EXPECT_EQ(left, QStringList({"HKEY_CURRENT_USER.reg", "HKEY_CURRENT_USER.reg.1.tmp",
+                                 "HKEY_CURRENT_USER.reg.bak.tmp"}));
 }

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
@@ -9,7 +10,9 @@
 
 #include "common/ErrorOf.h"
 #include "common/TempMachine.h"
+#include "platform/RuntimeError.h"
 #include "platform/Ui.h"
+#include "support/BatchFile.h"
 #include "support/BatchRunners.h"
 
 namespace {
@@ -145,6 +148,47 @@ TEST_F(BatchRunners, DeleteFileViaBatchDeletesTheFileAndItsBatch) {
     EXPECT_EQ(errorOf([] { DeleteFileViaBatch("D:\\Atari\\_Unique\\x\" \"D:\\Atari\\_Unique\\x"); }), 52);
     EXPECT_TRUE(exists(atari("_Unique/x")));
     EXPECT_FALSE(exists(onC("tmpZDbatch.bat")));
+    EXPECT_TRUE(ui.shown.isEmpty());
+}
+
+// A line break would make the rest of a line a command of its own: every
+// batch file holding one is refused whole, at once, before anything is
+// written or started, and an earlier batch file of that name stays as it was.
+TEST_F(BatchRunners, ALineBreakInABatchLineIsRefusedBeforeAnythingIsWrittenOrStarted) {
+    useCopyingInterpreter();
+    TempMachine::writeFile(onC("rundos.bat"), "earlier");
+    const struct {
+        const char* batch;
+        const char* shown;  // the line break as the message shows it
+        std::function<void()> run;
+    } cases[] = {
+        {"rundos.bat", "a\\r\\ndel Atari.mdb\\r\\n(1).atr",
+         [] { RunDos("Ren \"D:\\Atari\\a\r\ndel Atari.mdb\r\n(1).atr\" \"a.atr\""); }},
+        {"tmpZDbatch.bat", "a\\ndel Atari.mdb\\n.atr",
+         [] { DeleteFileViaBatch("D:\\Atari\\_Unique\\a\ndel Atari.mdb\n.atr"); }},
+        {"ataribatch.bat", "a\\rb.atr",
+         [] { WriteBatchFile("C:\\ataribatch.bat", {"Copy \"D:\\a\rb.atr\" \"D:\\x\\\""}); }},
+    };
+    QElapsedTimer timer;
+    timer.start();
+    for (const auto& c : cases) {
+        try {
+            c.run();
+            ADD_FAILURE() << c.batch << ": not refused";
+        } catch (const RuntimeError& e) {
+            EXPECT_EQ(e.number(), 52) << c.batch;
+            const QString expected =
+                QStringLiteral("Nothing was written to C:\\%1 and nothing was started. This line holds a line break")
+                    .arg(c.batch);
+            EXPECT_TRUE(e.description().startsWith(expected)) << e.description().toStdString();
+            EXPECT_TRUE(e.description().contains(c.shown)) << e.description().toStdString();
+        }
+    }
+    EXPECT_LT(timer.elapsed(), 1000);  // no retries for what no retry can mend
+    EXPECT_EQ(readAll(onC("rundos.bat")), "earlier");
+    EXPECT_FALSE(exists(onC("tmpZDbatch.bat")));
+    EXPECT_FALSE(exists(onC("ataribatch.bat")));
+    EXPECT_FALSE(exists(captured() + "/style"));  // no interpreter was started
     EXPECT_TRUE(ui.shown.isEmpty());
 }
 

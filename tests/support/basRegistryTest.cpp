@@ -71,3 +71,41 @@ TEST(SetRegValue, ARegistryFailureIsOnlyRecordedInRegResult) {
     EXPECT_NE(RegResult, 0);  // the close of the key that never opened
     EXPECT_EQ(registryFileBytes(), "something else");
 }
+
+TEST(SetRegValue, KeepsEveryLetterOfTextsNamesAndKeys) {
+    const QString cyrillicKey = Key + QStringLiteral("\\Профиль Zoë");
+    struct Case {
+        QString key, name;
+        QVariant value;
+        QString readBack;
+    } cases[] = {
+        {Key, "fileRomCurrent", "D:\\Atari\\Игры\\Zoë.atr", "D:\\Atari\\Игры\\Zoë.atr"},
+        {Key, "Straße", "  Ärger über Çà.xex  ", "Ärger über Çà.xex"},
+        {Key, "ελληνικά", "𝔸 outside the BMP", "𝔸 outside the BMP"},
+        {Key, "lines", "первая\r\nвторая", "первая\r\nвторая"},  // the hex(1) form, as UTF-8 bytes
+        {Key, "arabicDigits", "١٢", "١٢"},                       // only ASCII digits make a number
+        {cyrillicKey, "имя", "D:\\Atari\\Демо\\Ölflöß.atr", "D:\\Atari\\Демо\\Ölflöß.atr"},
+    };
+    TempMachine m;
+    for (const Case& c : cases) {
+        SetRegValue(HKEY_CURRENT_USER, c.key, c.name, c.value);
+        EXPECT_EQ(RegResult, 0) << c.name.toStdString();
+    }
+    for (const Case& c : cases) {
+        const QString stored = registryValues("HKEY_CURRENT_USER\\" + c.key).value(c.name);
+        EXPECT_EQ(registryText(stored), c.readBack) << c.name.toStdString() << ": " << stored.toStdString();
+    }
+    const QByteArray file = registryFileBytes();
+    EXPECT_TRUE(file.contains("\"fileRomCurrent\"=\"D:\\\\Atari\\\\Игры\\\\Zoë.atr\"\r\n"))
+        << file.constData();
+    EXPECT_TRUE(file.contains("[HKEY_CURRENT_USER\\Software\\Atari800WinPLus\\Профиль Zoë]\r\n"));
+    EXPECT_TRUE(file.startsWith("REGEDIT4\r\n"));
+
+    // Names match without regard to case in every alphabet: the value is replaced, not added.
+    SetRegValue(HKEY_CURRENT_USER, Key, "STRASSE", "x");
+    SetRegValue(HKEY_CURRENT_USER, Key, "ΕΛΛΗΝΙΚΆ", "y");
+    const QMap<QString, QString> values = registryValues();
+    EXPECT_EQ(values.value("ΕΛΛΗΝΙΚΆ"), "\"y\"");
+    EXPECT_FALSE(values.contains("ελληνικά"));
+    EXPECT_EQ(values.size(), 6);  // "STRASSE" is another name than "Straße"
+}

@@ -2,42 +2,55 @@
 // Makes a ready demo machine: a settings folder with its own drive map, the
 // Atari folder D:\Atari with the delivered catalogue, a small tree of
 // generated files, and the catalogue filled from it as a rebuild would.
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QStandardPaths>
+#include <cstdio>
+
 #include "DemoFiles.h"
 #include "maintenance/AtariScanners.h"
+#include "platform/CommandLineOptions.h"
 #include "platform/Drives.h"
 #include "platform/Settings.h"
 #include "store/Catalogue.h"
 
-#include <QGuiApplication>
-#include <QDir>
-#include <QFile>
-#include <QStandardPaths>
-#include <cstdio>
-
 namespace {
+
+const char* const kUsage =
+    "usage: orvalle-demo-setup DEMO_FOLDER\n"
+    "\n"
+    "Makes a ready demo machine in DEMO_FOLDER, replacing what it holds: the\n"
+    "settings folder config/ with its own drive map, and the Atari folder\n"
+    "D:\\Atari (drive_d/Atari) with the delivered catalogue, generated files of\n"
+    "every kind and the catalogue filled from them.\n";
 
 QString iniText(const QString& root) {
     QString text = QStringLiteral("[Drives]\nC:=%1/drive_c\nD:=%1/drive_d\n").arg(root);
     const QString emulator = QStandardPaths::findExecutable(QStringLiteral("atari800"));
     const QString prefix = emulator.isEmpty() ? QStringLiteral("; ") : QString();
-    text += QStringLiteral("\n; The emulator that opens catalogued files (Debian package atari800).\n");
-    text += prefix + QStringLiteral("[Programs]\n") + prefix + QStringLiteral("Atari800.exe=atari800\n");
+    // atari800 takes the catalogue's settings through orvalle-atari800 (the
+    // one built with this demo), and its keys through the atari800 dialect.
+    const QString adapter = u'"' + QStringLiteral(ORVALLE_ATARI800_EXE) + u'"';
+    text += QStringLiteral("\n; The emulator that opens catalogued files: atari800 on the PATH.\n");
+    text +=
+        prefix + QStringLiteral("[Programs]\n") + prefix + QStringLiteral("Atari800.exe=") + adapter + u'\n';
     text += prefix + QStringLiteral("[Associations]\n");
-    for (const char* ext : {".atr", ".xex", ".xfd", ".dcm", ".cas", ".bin", ".rom", ".a52", ".atz", ".xfz", ".pro"})
-        text += prefix + QString::fromLatin1(ext) + QStringLiteral("=atari800 %1\n");
+    for (const char* ext : {".atr", ".atx", ".xfd", ".dcm", ".pro", ".xex", ".cas", ".bin", ".rom", ".car",
+                            ".a52", ".atz", ".xfz"})
+        text += prefix + QString::fromLatin1(ext) + u'=' + adapter + QStringLiteral(" %1\n");
+    text += prefix + QStringLiteral("[Emulator]\n") + prefix + QStringLiteral("dialect=atari800\n");
     return text;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (const int end = CommandLineOptions::check(argc, argv, kUsage); end >= 0) return end;
+    if (argc != 2) return CommandLineOptions::refuse(kUsage);
     // The pictures are drawn with text, which needs a GUI application; no window is shown.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: orvalle-demo-setup DEMO_FOLDER\n");
-        return 2;
-    }
     const QString root = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
     QDir(root).removeRecursively();
     const QString atari = root + QStringLiteral("/drive_d/Atari");

@@ -1,0 +1,61 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+
+#include "common/TempMachine.h"
+#include "maintenance/frmUtility.h"
+#include "platform/Settings.h"
+#include "platform/Ui.h"
+#include "store/SharedState.h"
+
+namespace {
+
+QStringList filesIn(const QString& folder) { return QDir(folder).entryList(QDir::Files, QDir::Name); }
+
+// The demo as a new user first meets it: the folders that the maintenance
+// pages name are there, and their buttons do their work on them.
+TEST(DemoMachine, TheMaintenancePagesWorkOnTheirDefaultFolders) {
+    TempMachine machine;  // gives the settings folder and working directory back
+    const QString demo = machine.root() + "/demo";
+    QProcess setup;
+    setup.start(ORVALLE_DEMO_SETUP_EXE, {demo});
+    ASSERT_TRUE(setup.waitForFinished(60000));
+    ASSERT_EQ(setup.exitCode(), 0) << setup.readAllStandardError().toStdString();
+
+    const QString atari = demo + "/drive_d/Atari";
+    for (const char* folder : {"__NEW", "_Unique", "__NEW2"})
+        EXPECT_TRUE(QFileInfo(atari + "/" + folder).isDir()) << folder;
+
+    qputenv("ORVALLE_CONFIG_DIR", (demo + "/config").toUtf8());
+    Settings::reload();
+    const QByteArray oldCmd = qgetenv("ORVALLE_CMD");
+    qputenv("ORVALLE_CMD", ORVALLE_CMD_EXE);
+    QDir::setCurrent(atari);
+    const QString oldDatabasePath = DatabasePath, oldAtariFolder = AtariFolder;
+    DatabasePath = "D:\\Atari\\Atari.mdb";
+    AtariFolder = "D:\\Atari\\";
+    QStringList prompts;
+    {
+        Ui::ScriptedBackend ui;
+        frmUtility form;
+        form.Form_Load();
+        form.cmdFindNewFiles->click();
+        form.cmdUnZipFiles->click();
+        for (const auto& shown : ui.shown) prompts.append(shown.prompt);
+    }
+    qputenv("ORVALLE_CMD", oldCmd);
+    DatabasePath = oldDatabasePath;
+    AtariFolder = oldAtariFolder;
+
+    EXPECT_EQ(prompts, QStringList({"Operation Complete!", "Done!"}));
+    // The new file was found (its parentheses taken out on the way), the
+    // one the catalogue holds was not; the zip archive was unpacked.
+    EXPECT_EQ(filesIn(atari + "/_Unique"), QStringList({"Star Hopper 1984Demo.xex"}));
+    EXPECT_EQ(filesIn(atari + "/__NEW"),
+              QStringList({"Moon Base.atr", "Moon Base.txt", "Pixel Pilot.xex", "Star Hopper 1984Demo.xex"}));
+}
+
+}  // namespace
