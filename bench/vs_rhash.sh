@@ -28,7 +28,7 @@ set -euo pipefail
 usage="usage: vs_rhash.sh crc|scan|rebuild[,...] [warm|cold|both] [BUILD_DIR [FILES [RUNS]]]"
 for arg in "$@"; do
     case "$arg" in
-        -h|--help) sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
+        -h|--help) echo "$usage"; echo; sed -n '2,/^# Usage:/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
         -*) echo "unknown option: $arg" >&2; echo "$usage" >&2; exit 2 ;;
     esac
 done
