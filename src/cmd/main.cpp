@@ -1,17 +1,13 @@
-#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <csignal>
 #include <cstdio>
-#include <memory>
 
 #include "cmd/BatchInterpreter.h"
+#include "cmd/UserMessages.h"
 #include "platform/CommandLineOptions.h"
-#include "platform/Desktop.h"
 #include "platform/Drives.h"
-#include "platform/Ui.h"
 
 namespace {
 
@@ -23,40 +19,6 @@ const char* const kUsage =
     "program lines, and files opened through [Associations] of orvalle.ini.\n"
     "FILE is a host path or a Windows path such as C:\\AtariRun.bat. What it runs\n"
     "is logged to orvalle-cmd.log in the settings folder.\n";
-
-// Where the platform shows a dialog, a message box titled "Orvalle" when a
-// desktop can be reached; without one the log line is all there is. Tests
-// name a file in ORVALLE_CMD_MESSAGES that takes the message instead.
-class UserMessages {
-public:
-    UserMessages(int& argc, char** argv) : argc_(argc), argv_(argv) {
-        app_ = std::make_unique<QCoreApplication>(argc_, argv_);
-    }
-
-    void show(const QString& text) {
-        const QString record = qEnvironmentVariable("ORVALLE_CMD_MESSAGES");
-        if (!record.isEmpty()) {
-            QFile file(record);
-            if (file.open(QIODevice::WriteOnly | QIODevice::Append))
-                file.write(
-                    (Ui::ProgramTitle + QStringLiteral("\n") + text + QStringLiteral("\n\n")).toUtf8());
-            return;
-        }
-        if (!Desktop::reachable()) return;
-        // The window system is reached only when there is something to show,
-        // so that a batch file runs without one.
-        if (!qobject_cast<QApplication*>(app_.get())) {
-            app_.reset();
-            app_ = std::make_unique<QApplication>(argc_, argv_);
-        }
-        Ui::msgBox(text, Ui::OkOnly + Ui::Exclamation, Ui::ProgramTitle);
-    }
-
-private:
-    int& argc_;
-    char** argv_;
-    std::unique_ptr<QCoreApplication> app_;
-};
 
 // An interpreter started by "start" may outlive the reader of the stderr
 // it inherited; its error lines must not end it. A handler of our own (not

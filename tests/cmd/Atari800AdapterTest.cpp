@@ -193,6 +193,10 @@ TEST_F(Atari800Adapter, WithoutAtari800OnThePathItSaysSo) {
     EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError()).contains("atari800 is not on the PATH"));
     EXPECT_TRUE(QString::fromUtf8(TempMachine::readFile(bare.configDir() + "/orvalle-cmd.log"))
                     .contains("orvalle-atari800: error: atari800 is not on the PATH"));
+    // Nothing else of the launch shows that nothing started: the user is told.
+    const QString shown = QString::fromUtf8(TempMachine::readFile(bare.cmdMessages()));
+    EXPECT_TRUE(shown.startsWith("Orvalle\nThe emulator was not started for ")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("x.atr: atari800 is not on the PATH")) << shown.toStdString();
 }
 
 TEST_F(Atari800Adapter, RefusesToStartItselfAsAtari800) {

@@ -14,6 +14,7 @@
 #include <cstdio>
 
 #include "cmd/BatchInterpreter.h"
+#include "cmd/UserMessages.h"
 #include "cmd/atari800/Atari800Config.h"
 #include "cmd/atari800/Atari800Options.h"
 #include "cmd/atari800/Atari800Process.h"
@@ -37,9 +38,13 @@ const char Usage[] =
     "  -windowed  passed on to atari800\n"
     "  --help     show this text\n";
 
-int fail(const QString& message) {
+// The emulator did not start: said on stderr, in the log and, as the
+// launch that asked for it shows nothing else, to the user.
+int fail(UserMessages& messages, const QStringList& files, const QString& message) {
     std::fprintf(stderr, "orvalle-atari800: %s\n", qPrintable(message));
     appendCmdLog(QStringLiteral("orvalle-atari800: error: ") + message);
+    messages.show(QStringLiteral("The emulator was not started for %1: %2.")
+                      .arg(files.isEmpty() ? QStringLiteral("orvalle-atari800") : files.first(), message));
     return 1;
 }
 
@@ -76,7 +81,7 @@ QByteArray readAll(const QString& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    UserMessages messages(argc, argv);
     Atari800Options::Request request;
     for (const QString& arg : QCoreApplication::arguments().mid(1)) {
         if (arg == QLatin1String("--help")) {
@@ -96,12 +101,16 @@ int main(int argc, char** argv) {
 
     const QStringList program = atari800Command();
     if (program.isEmpty())
-        return fail(QStringLiteral(
-            "atari800 is not on the PATH, and orvalle.ini names none as atari800= under [Programs]"));
+        return fail(
+            messages, request.files,
+            QStringLiteral(
+                "atari800 is not on the PATH, and orvalle.ini names none as atari800= under [Programs]"));
     if (!QFileInfo(program.first()).isExecutable())
-        return fail(QStringLiteral("%1 cannot be started: no such program").arg(program.first()));
+        return fail(messages, request.files,
+                    QStringLiteral("%1 cannot be started: no such program").arg(program.first()));
     if (existingOrAbsolute(program.first()) == existingOrAbsolute(QCoreApplication::applicationFilePath()))
-        return fail(QStringLiteral("atari800= under [Programs] names orvalle-atari800 itself"));
+        return fail(messages, request.files,
+                    QStringLiteral("atari800= under [Programs] names orvalle-atari800 itself"));
 
     if (!Atari800Options::isBasicListing(request.files.value(0)))
         request.values = Registry::readValues(HKEY_CURRENT_USER, QStringLiteral("Software\\Atari800WinPLus"));
@@ -140,7 +149,8 @@ int main(int argc, char** argv) {
                           QFileInfo(request.files.value(0)).fileName();
     const Atari800Process::Outcome outcome = Atari800Process::run(run, title);
     if (!outcome.started)
-        return fail(QStringLiteral("%1 cannot be started: %2").arg(run.first(), outcome.error));
+        return fail(messages, request.files,
+                    QStringLiteral("%1 cannot be started: %2").arg(run.first(), outcome.error));
     appendCmdLog(
         outcome.crashed
             ? QStringLiteral("orvalle-atari800: atari800 ended abnormally")
