@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/TempMachine.h"
+#include "common/WithoutFilePrivileges.h"
 #include "maintenance/cBinaryFileStream.h"
 #include "platform/RuntimeError.h"
 
@@ -16,8 +17,7 @@ namespace {
 
 QByteArray pattern(int size, int salt = 0) {
     QByteArray bytes(size, Qt::Uninitialized);
-    for (int i = 0; i < size; ++i)
-        bytes[i] = static_cast<char>((i * 7 + salt) & 0xFF);
+    for (int i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7 + salt) & 0xFF);
     return bytes;
 }
 
@@ -25,8 +25,7 @@ QByteArray pattern(int size, int salt = 0) {
 // a reader's (shared) lock right now?
 bool canLock(const QString& hostPath, int kind) {
     const int fd = ::open(QFile::encodeName(hostPath).constData(), O_RDONLY);
-    if (fd < 0)
-        return false;
+    if (fd < 0) return false;
     const bool ok = ::flock(fd, kind | LOCK_NB) == 0;
     ::close(fd);
     return ok;
@@ -155,11 +154,12 @@ TEST_F(BinaryFileStream, OpenErrorsCarryThePlatformNumbers) {
         EXPECT_THAT([&] { stream.Read(buffer, 8196, true); }, raises(52)) << c.path;
     }
     ::close(holder);
-    if (::geteuid() != 0) {  // root reads anything
-        const QString closed = write("closed.atr", "x");
-        QFile(closed).setPermissions(QFileDevice::Permissions());
+    // Root reads anything: the open runs without its privileges.
+    const QString closed = write("closed.atr", "x");
+    QFile(closed).setPermissions(QFileDevice::Permissions());
+    ASSERT_TRUE(runWithoutFilePrivileges([&] {
         EXPECT_THAT([&] { stream.file("D:\\Atari\\closed.atr"); }, raises(ErrorNumber::PathFileAccessError));
-    }
+    }));
 }
 
 TEST_F(BinaryFileStream, ReadErrors) {

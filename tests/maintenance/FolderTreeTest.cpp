@@ -8,6 +8,7 @@
 #include <QTreeWidget>
 
 #include "common/TempMachine.h"
+#include "common/WithoutFilePrivileges.h"
 #include "maintenance/FolderTree.h"
 #include "maintenance/frmUtility.h"
 #include "platform/RuntimeError.h"
@@ -129,11 +130,11 @@ TEST_F(FolderTreeTest, AStartFolderThatCannotBeListedRaisesAndNamesIt) {
 }
 
 TEST_F(FolderTreeTest, AnUnreadableSubfolderShowsWithoutChildren) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root reads every folder";
     folder("Locked/Inner");
     folder("Open");
     QFile::setPermissions(atari("Locked"), QFile::WriteOwner);
-    ListFolderTree("D:\\Atari\\");
+    // Root would read every folder: the walk runs without its privileges.
+    ASSERT_TRUE(runWithoutFilePrivileges([] { ListFolderTree("D:\\Atari\\"); }));
     QFile::setPermissions(atari("Locked"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_THAT(columns(), ElementsAre("0 0 ", "1 0 Locked", "2 0 Open"));
 }

@@ -1,4 +1,4 @@
-#include "WithoutFilePrivileges.h"
+#include "common/WithoutFilePrivileges.h"
 #include "common/TempMachine.h"
 #include "platform/RuntimeError.h"
 #include "store/Catalogue.h"

@@ -1,4 +1,4 @@
-#include "WithoutFilePrivileges.h"
+#include "common/WithoutFilePrivileges.h"
 
 #include <linux/capability.h>
 #include <sys/syscall.h>
