@@ -30,6 +30,17 @@ struct EntryCommandsTest : ::testing::Test {
     qint64 archon = 0;
     qint64 jumpman = 0;
 
+    // The main window loaded, shown and active, with Jumpman's line selected
+    // (the editor is modal over an active window).
+    static bool showActiveOnJumpman(frmMain& w) {
+        w.Form_Load();
+        w.show();
+        w.activateWindow();
+        if (!waitUntil([&] { return QApplication::activeWindow() == &w; })) return false;
+        w.prgList->setListIndex(1);
+        return true;
+    }
+
     EntryCommandsTest() {
         machine.installCatalogue();
         machine.enterAtariFolder();
@@ -136,11 +147,7 @@ TEST_F(EntryCommandsTest, DeleteRemovesTheRowOnceAndLeavesFilesAndList) {
 
 TEST_F(EntryCommandsTest, EditOpensTheEditorCentredAndModalOnTheEntry) {
     frmMain w;
-    w.Form_Load();
-    w.show();
-    w.activateWindow();
-    ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == &w; }));
-    w.prgList->setListIndex(1);
+    ASSERT_TRUE(showActiveOnJumpman(w));
     // The list's own connection stays open between refills.
     const int listConnection = openCatalogueFiles();
 
@@ -238,11 +245,7 @@ TEST_F(EntryCommandsTest, WithoutAnEntryTheCommandsDoNothing) {
 // boxes; "&Save" there stores nothing and says nothing.
 TEST_F(EntryCommandsTest, EditOnADeletedEntryOpensEmptyAndSavesNothing) {
     frmMain w;
-    w.Form_Load();
-    w.show();
-    w.activateWindow();
-    ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == &w; }));
-    w.prgList->setListIndex(1);
+    ASSERT_TRUE(showActiveOnJumpman(w));
     Catalogue("D:\\Atari\\Atari.mdb").deleteProgram(jumpman);
 
     bool checked = false;
