@@ -1,5 +1,13 @@
 #include "browser/frmMain.h"
 
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <cstdio>
+
+#include "browser/FirstStartFolder.h"
 #include "browser/ProgramListSource.h"
 #include "platform/Drives.h"
 #include "platform/RuntimeError.h"
@@ -7,13 +15,6 @@
 #include "store/Catalogue.h"
 #include "store/CatalogueCheck.h"
 #include "support/FILES.h"
-
-#include <QCloseEvent>
-#include <QDir>
-#include <QFile>
-#include <QGroupBox>
-#include <QKeyEvent>
-#include <cstdio>
 
 namespace {
 
@@ -30,6 +31,23 @@ constexpr int ListCap = 32767;
 [[noreturn]] void refuseCatalogue(const QString& why) {
     Ui::msgBox(why, Ui::Critical, Ui::ProgramTitle);
     Ui::endProgram();
+}
+
+// The first start's folder question, asked again after a host path that has
+// no drive-letter form; an empty answer ends the program.
+QString askAtariFolder() {
+    for (;;) {
+        const FirstStartFolder::Answer answer = FirstStartFolder::fromAnswer(Ui::inputBox(
+            QStringLiteral("Please enter the drive letter and path of where your Atari files are located"),
+            Ui::ProgramTitle, QStringLiteral("D:\\Atari")));
+        if (!answer.folder.isEmpty()) return answer.folder;
+        if (answer.refusal.isEmpty()) {
+            Ui::msgBox(QStringLiteral("Fatal Error! - You must supply a location!"), Ui::OkOnly,
+                       Ui::ProgramTitle);
+            Ui::endProgram();
+        }
+        Ui::msgBox(answer.refusal, Ui::Exclamation, Ui::ProgramTitle);
+    }
 }
 
 }  // namespace
@@ -161,19 +179,7 @@ void frmMain::Form_Load() {
                                  Ui::Yes
                              ? QStringLiteral("XP")
                              : QStringLiteral("98");
-            QString answer = Ui::inputBox(
-                QStringLiteral("Please enter the drive letter and path of where your Atari files are located"),
-                Ui::ProgramTitle, QStringLiteral("D:\\Atari"));
-            answer = answer.trimmed();
-            // An answer of blanks alone would put "\" in front of every stored path.
-            if (answer.isEmpty()) {
-                Ui::msgBox(QStringLiteral("Fatal Error! - You must supply a location!"), Ui::OkOnly,
-                           Ui::ProgramTitle);
-                Ui::endProgram();
-            }
-            if (!answer.endsWith(QLatin1Char('\\')))
-                answer += QLatin1Char('\\');
-            AtariFolder = answer;
+            AtariFolder = askAtariFolder();
             auto tx = db.transaction();
             db.addConfig(WinVersion, AtariFolder);
             db.moveToDrive(AtariFolder.at(0));

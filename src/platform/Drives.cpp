@@ -1,19 +1,29 @@
 #include "platform/Drives.h"
 
-#include "platform/Settings.h"
+#include <pwd.h>
+#include <unistd.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <vector>
+
+#include "platform/Settings.h"
 
 namespace Drives {
 namespace {
 
-QString expandHome(const QString& path) {
-    if (path == QStringLiteral("~"))
-        return QDir::homePath();
-    if (path.startsWith(QStringLiteral("~/")))
-        return QDir::homePath() + path.mid(1);
-    return path;
+// The home folder of a user by name; empty when there is no such user.
+QString homeOf(const QString& user) {
+    const QByteArray name = user.toLocal8Bit();
+    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? std::size_t(size) : 16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwnam_r(name.constData(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found ||
+        !found->pw_dir)
+        return {};
+    return QFile::decodeName(found->pw_dir);
 }
 
 QString defaultDriveC() {
@@ -56,6 +66,15 @@ QString resolveComponent(const QString& folder, const QString& name, bool* found
 
 }  // namespace
 
+QString expandHome(const QString& path) {
+    if (!path.startsWith(QLatin1Char('~'))) return path;
+    const qsizetype slash = path.indexOf(QLatin1Char('/'));
+    const QString user = path.mid(1, slash < 0 ? -1 : slash - 1);
+    const QString home = user.isEmpty() ? QDir::homePath() : homeOf(user);
+    if (home.isEmpty()) return path;
+    return slash < 0 ? home : home + path.mid(slash);
+}
+
 QList<Mapping> mappings() {
     QList<Mapping> list{{QLatin1Char('C'), defaultDriveC()},
                         {QLatin1Char('D'), QDir::homePath()},
@@ -77,6 +96,9 @@ QList<Mapping> mappings() {
     }
     for (Mapping& m : list)
         m.hostFolder = QDir::cleanPath(m.hostFolder);
+    // "X:=" with no folder takes the letter away (it would otherwise cover
+    // every host path in toWindows while toHost finds nothing there).
+    list.removeIf([](const Mapping& m) { return m.hostFolder.isEmpty(); });
     return list;
 }
 

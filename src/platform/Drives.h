@@ -18,6 +18,7 @@ struct Mapping {
     QString hostFolder;
 };
 
+// The drives in use; a letter given no folder in [Drives] ("X:=") is left out.
 QList<Mapping> mappings();
 QString hostFolder(QChar letter);  // empty when the letter is not mapped
 
@@ -31,6 +32,10 @@ QString toHost(const QString& windowsPath);
 // Host path -> Windows form, through the drive with the longest matching host
 // folder. Empty when no drive covers the path.
 QString toWindows(const QString& hostPath);
+
+// A host path with a leading "~" or "~user" replaced by that home folder, as
+// a shell would; anything else (and an unknown user) is returned unchanged.
+QString expandHome(const QString& path);
 
 // The working directory of the process as a Windows path.
 QString currentDirectory();

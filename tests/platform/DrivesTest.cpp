@@ -48,3 +48,23 @@ TEST(Drives, RootDriveGivesPlainHostPaths) {
     EXPECT_EQ(Drives::toHost("Z:\\usr\\bin"), "/usr/bin");
     EXPECT_EQ(Drives::toHost("Z:\\"), "/");
 }
+
+// "X:=" with no folder takes the letter away in both directions.
+TEST(Drives, ALetterGivenNoFolderIsNotMapped) {
+    TempMachine m;
+    m.appendIni("[Drives]\nZ:=");
+    EXPECT_EQ(Drives::hostFolder('Z'), QString());
+    EXPECT_EQ(Drives::toHost("Z:\\usr\\bin"), QString());
+    EXPECT_EQ(Drives::toWindows("/usr/lib"), QString());
+    EXPECT_EQ(Drives::toWindows(m.atariFolder()), "D:\\Atari");
+}
+
+TEST(Drives, HomeFoldersAreExpandedAsAShellDoes) {
+    const QString home = QDir::homePath();
+    EXPECT_EQ(Drives::expandHome("~"), home);
+    EXPECT_EQ(Drives::expandHome("~/Atari"), home + "/Atari");
+    EXPECT_EQ(Drives::expandHome("/srv/~/Atari"), "/srv/~/Atari");
+    EXPECT_EQ(Drives::expandHome("D:\\~"), "D:\\~");
+    EXPECT_EQ(Drives::expandHome("~no-such-user-of-orvalle/Atari"), "~no-such-user-of-orvalle/Atari");
+    EXPECT_EQ(Drives::expandHome("~root/x"), "/root/x");
+}
