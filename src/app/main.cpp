@@ -31,8 +31,9 @@ int main(int argc, char** argv) {
     if (argc != 1) return CommandLineOptions::refuse(kUsage);
 
     QApplication app(argc, argv);
+    // No display name: the toolkit would append it to every window's title
+    // ("Orvalle Utility Form — Orvalle"); each window carries its caption alone.
     QApplication::setApplicationName(QStringLiteral("orvalle"));
-    QApplication::setApplicationDisplayName(Ui::ProgramTitle);
     QApplication::setWindowIcon(programIcon());
     QGuiApplication::setDesktopFileName(QStringLiteral("orvalle"));
 

@@ -131,9 +131,9 @@ bool E2EFixture::xdotool(const QStringList& args, QString* out) const {
     return ok;
 }
 
-QPoint E2EFixture::windowOrigin() const {
+QPoint E2EFixture::windowOrigin(const QString& titlePattern) const {
     QString out;
-    xdotool({"search", "--onlyvisible", "--name", "^Orvalle$", "getwindowgeometry", "%@"}, &out);
+    xdotool({"search", "--onlyvisible", "--name", titlePattern, "getwindowgeometry", "%@"}, &out);
     for (const QString& line : out.split('\n')) {
         const qsizetype at = line.indexOf("Position: ");
         if (at < 0) continue;

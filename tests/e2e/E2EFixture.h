@@ -60,7 +60,9 @@ protected:
     void startPictureBatch(int delaySeconds);
 
     bool xdotool(const QStringList& args, QString* out = nullptr) const;
-    QPoint windowOrigin() const;  // the main window's top left corner on the screen
+    // The top left corner on the screen of the visible window whose title
+    // matches the pattern (xdotool's --name); the main window by default.
+    QPoint windowOrigin(const QString& titlePattern = QStringLiteral("^Orvalle$")) const;
 
     static inline XvfbServer* server = nullptr;
     LaunchTestMachine machine;
