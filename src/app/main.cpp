@@ -4,6 +4,7 @@
 #include "browser/frmMain.h"
 #include "maintenance/frmUtility.h"
 #include "platform/CommandLineOptions.h"
+#include "platform/ProgramStyle.h"
 #include "platform/Ui.h"
 
 namespace {
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
     // ("Orvalle Utility Form — Orvalle"); each window carries its caption alone.
     QApplication::setApplicationName(QStringLiteral("orvalle"));
     QApplication::setWindowIcon(programIcon());
+    ProgramStyle::install();
     QGuiApplication::setDesktopFileName(QStringLiteral("orvalle"));
 
     frmMain window;

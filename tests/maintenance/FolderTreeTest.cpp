@@ -2,15 +2,22 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyleOptionSlider>
+#include <QTabWidget>
 #include <QTreeWidget>
+#include <QWheelEvent>
 
 #include "common/TempMachine.h"
+#include "common/WaitUntil.h"
 #include "common/WithoutFilePrivileges.h"
 #include "maintenance/FolderTree.h"
 #include "maintenance/frmUtility.h"
+#include "platform/ProgramStyle.h"
 #include "platform/RuntimeError.h"
 #include "platform/Ui.h"
 
@@ -198,4 +205,98 @@ TEST_F(FolderTreeTest, AMissingStartFolderGivesAMessageAndAnEmptyTree) {
     EXPECT_THAT(columns(), ElementsAre("0 0 "));
 }
 
+// The program's style for one scope, as the program's start installs it.
+struct ProgramStyleInstalled {
+    const QString before = QApplication::style()->name();
+    ProgramStyleInstalled() { ProgramStyle::install(); }
+    ~ProgramStyleInstalled() { QApplication::setStyle(before); }
+};
+
+// Where the scroll bar shows its thumb, as drawn: the stretch of its track
+// darker than halfway between the track's lightest and darkest pixels, as
+// fractions (start, end) of the track's length.
+std::pair<double, double> thumbAsDrawn(QScrollBar* bar) {
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.orientation = bar->orientation();
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.sliderPosition = bar->sliderPosition();
+    option.sliderValue = bar->value();
+    option.pageStep = bar->pageStep();
+    option.singleStep = bar->singleStep();
+    const QRect track =
+        bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarGroove, bar);
+    const QImage image = bar->grab().toImage();
+    const int x = track.center().x();
+    std::vector<int> lightness;
+    for (int y = track.top(); y <= track.bottom(); ++y)
+        lightness.push_back(QColor(image.pixel(x, y)).lightness());
+    const auto [darkest, lightest] = std::minmax_element(lightness.begin(), lightness.end());
+    const int threshold = (*darkest + *lightest) / 2;
+    int first = -1, last = -1;
+    for (int i = 0; i < int(lightness.size()); ++i) {
+        if (lightness[i] >= threshold) continue;
+        if (first < 0) first = i;
+        last = i;
+    }
+    return {double(first) / lightness.size(), double(last + 1) / lightness.size()};
+}
+
+// The top-level rows of the tree that the view shows in full: first and count.
+std::pair<int, int> rowsInView(QTreeWidget* tree) {
+    const QRect view = tree->viewport()->rect();
+    int first = -1, count = 0;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        if (!view.contains(tree->visualItemRect(tree->topLevelItem(i)))) continue;
+        if (first < 0) first = i;
+        ++count;
+    }
+    return {first, count};
+}
+
+// The scroll bar follows the view: right after the fill (view at the top) and
+// after scrolling down, its value, range and page match the rows shown, and
+// its thumb is drawn where the view is, as a stretch darker than its track.
+TEST_F(FolderTreeTest, TheScrollBarShowsWhereTheViewIs) {
+    const ProgramStyleInstalled style;
+    for (int i = 0; i < 40; ++i) folder(QStringLiteral("Folder %1/Inner").arg(i, 2, 10, QLatin1Char('0')));
+    frmUtility w;
+    w.show();
+    w.tabUtility->setCurrentWidget(w.aTree->parentWidget());
+    w.Command2->click();
+    QScrollBar* bar = w.aTree->verticalScrollBar();
+    ASSERT_TRUE(waitUntil([&] { return bar->isVisible() && bar->maximum() > 0; }));
+
+    const int rows = w.aTree->topLevelItemCount();
+    ASSERT_EQ(rows, 40);
+    const auto check = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const auto [first, shown] = rowsInView(w.aTree);
+        EXPECT_EQ(bar->value(), first);
+        EXPECT_EQ(bar->pageStep(), shown);
+        EXPECT_EQ(bar->maximum(), rows - shown);
+        const auto [start, end] = thumbAsDrawn(bar);
+        const double total = bar->maximum() + bar->pageStep();
+        EXPECT_NEAR(start, bar->value() / total, 0.03);
+        EXPECT_NEAR(end, (bar->value() + bar->pageStep()) / total, 0.03);
+    };
+    check("after the fill");
+    EXPECT_EQ(bar->value(), 0);
+
+    // The mouse wheel, one notch down and then to the end.
+    const auto wheel = [&] {
+        const QPoint at = w.aTree->viewport()->rect().center();
+        QWheelEvent event(at, w.aTree->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(w.aTree->viewport(), &event);
+        QApplication::processEvents();
+    };
+    wheel();
+    ASSERT_GT(bar->value(), 0);
+    check("after one notch");
+    for (int i = 0; i < 20; ++i) wheel();
+    ASSERT_EQ(bar->value(), bar->maximum());
+    check("at the end");
+}
 }  // namespace
