@@ -1,8 +1,7 @@
 #include "platform/Ui.h"
 
-#include "platform/RuntimeError.h"
-
 #include <QApplication>
+#include <QClipboard>
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -11,15 +10,41 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/PathBreaks.h"
+#include "platform/RuntimeError.h"
+
 namespace Ui {
 namespace {
+
+// Text copied from the box (a selection of its text, by keys, menu or mouse;
+// on some platforms the whole box) goes back on the clipboard without the
+// breaks that were added for showing it. Set once the copy has finished, not
+// from within it.
+void copyWithoutBreaks(QMessageBox& box, const QString& shown) {
+    QObject::connect(QGuiApplication::clipboard(), &QClipboard::changed, &box,
+                     [shown](QClipboard::Mode mode) {
+                         const QString copied = QGuiApplication::clipboard()->text(mode);
+                         const QString given = PathBreaks::without(copied);
+                         if (given == copied || !(shown.contains(copied) || copied.contains(shown))) return;
+                         QMetaObject::invokeMethod(
+                             qApp,
+                             [copied, given, mode] {
+                                 QClipboard* clipboard = QGuiApplication::clipboard();
+                                 if (clipboard->text(mode) == copied) clipboard->setText(given, mode);
+                             },
+                             Qt::QueuedConnection);
+                     });
+}
 
 class QtBackend final : public Backend {
 public:
     int msgBox(const QString& prompt, int buttons, const QString& title) override {
         QMessageBox box(QApplication::activeWindow());
         box.setWindowTitle(title);
-        box.setText(prompt);
+        // Long paths wrap at their separators.
+        const QString shown = PathBreaks::with(prompt);
+        box.setText(shown);
+        if (shown != prompt) copyWithoutBreaks(box, shown);
         const int icon = buttons & 0x70;
         box.setIcon(icon == Critical      ? QMessageBox::Critical
                     : icon == Question    ? QMessageBox::Question
