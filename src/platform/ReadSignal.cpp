@@ -1,13 +1,13 @@
 #include "platform/ReadSignal.h"
 
-#include <QElapsedTimer>
-#include <QtGlobal>
-
-#include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <QElapsedTimer>
+#include <QtGlobal>
+#include <cerrno>
 
 namespace ReadSignal {
 

@@ -265,7 +265,8 @@ qint64 startBatch(const QStringList& argv, int windowStyle) {
 qint64 Shell(const QString& commandLine, int windowStyle) {
     bool isBatch = false;
     const QStringList argv = ShellCommand::hostCommand(commandLine, Drives::currentDirectory(), &isBatch);
-    return isBatch ? ShellCommand::startBatch(argv, windowStyle) : ShellCommand::startDetached(argv, windowStyle);
+    return isBatch ? ShellCommand::startBatch(argv, windowStyle)
+                   : ShellCommand::startDetached(argv, windowStyle);
 }
 
 namespace ShellCommand {

@@ -9,6 +9,7 @@
 #include <QThread>
 
 #include "common/ErrorOf.h"
+#include "common/ScopedPath.h"
 #include "common/TempMachine.h"
 #include "maintenance/FileTools.h"
 #include "maintenance/ZipExtractor.h"
@@ -205,6 +206,8 @@ TEST(FileToolsWithoutArcx, ArchivesAreKeptNamingTheMissingExtractorAndNoFolderIs
     AtariFolder = "D:\\Atari\\";
     const QString fresh = machine.atariFolder() + "/__NEW";
     TempMachine::writeFile(fresh + "/GAME.ARC", "arc");
+    // Nor is our own extractor on the PATH.
+    ScopedPath path(machine.root(), ScopedPath::Replace);
 
     ZipExtractor XceedZip;
     const QStringList left =

@@ -1,15 +1,17 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryFile>
+
+#include "common/ScopedPath.h"
 #include "common/TempMachine.h"
 #include "common/WaitUntil.h"
 #include "platform/ReadSignal.h"
 #include "platform/RuntimeError.h"
 #include "platform/Shell.h"
 #include "platform/ShellTestFakes.h"
-
-#include <QFile>
-#include <QFileInfo>
-#include <QProcess>
-#include <QTemporaryFile>
-#include <gtest/gtest.h>
 
 using ShellCommand::splitArguments;
 
@@ -164,8 +166,7 @@ TEST(ShellPrograms, ConverterAndExtractorAreOursUnlessProgramsNamesOthers) {
     const QString bin = m.root() + "/bin";
     const QString convert = ShellFakes::writeRecorder(bin + "/orvalle-convert");
     const QString arcx = ShellFakes::writeRecorder(bin + "/orvalle-arcx");
-    const QByteArray oldPath = qgetenv("PATH");
-    qputenv("PATH", QFile::encodeName(bin) + ":" + oldPath);
+    ScopedPath path(bin);
 
     const QString cwd = "D:\\Atari";
     const struct {
@@ -187,9 +188,8 @@ TEST(ShellPrograms, ConverterAndExtractorAreOursUnlessProgramsNamesOthers) {
               (QStringList{"/opt/viewer", "-q"}));
     EXPECT_EQ(ShellCommand::resolveProgram("D:\\atari\\arcx", cwd), QStringList{"/opt/arcx"});
 
-    qputenv("PATH", "/nonexistent");
+    ScopedPath nowhere("/nonexistent", ScopedPath::Replace);
     EXPECT_EQ(ShellCommand::companionProgram("arcx"), "");
-    qputenv("PATH", oldPath);
 }
 
 // Callers write the same batch file again for their next job as soon as
@@ -258,10 +258,10 @@ TEST_F(ShellBatch, OnlyTheInterpreterGetsThePipe) {
 
 TEST(ReadSignal, TheWaitEndsAtTheSignalAtTheEndOrAtTheBound) {
     const struct {
-        const char* script;
+        QString script;
         bool signalled;
     } cases[] = {
-        {"[ -n \"$ORVALLE_CMD_READ_FD\" ] && eval \"exec $ORVALLE_CMD_READ_FD>&-\"; sleep 30", true},
+        {QString(ShellFakes::kSignalRead) + "sleep 30", true},
         {"exit 0", true},
         {"sleep 30", false},  // holds the pipe: the bound ends the wait
     };
@@ -273,7 +273,7 @@ TEST(ReadSignal, TheWaitEndsAtTheSignalAtTheEndOrAtTheBound) {
         process.setProcessEnvironment(environment);
         process.start("/bin/bash", {"-c", c.script});
         ASSERT_TRUE(process.waitForStarted());
-        EXPECT_EQ(waiter.wait(500), c.signalled) << c.script;
+        EXPECT_EQ(waiter.wait(500), c.signalled) << c.script.toStdString();
         process.kill();
         process.waitForFinished();
     }

@@ -50,7 +50,8 @@ protected:
             machine.root() + "/fake-cmd.sh",
             QStringLiteral("#!/bin/bash\nsleep %1\ncat \"$1\" >> \"%2/$(basename \"$1\")\"\n"
                            "echo \"$ORVALLE_WINDOW_STYLE\" > \"%2/style\"\n%3sleep %1\n")
-                .arg(QString::fromLatin1(delaySeconds), captured(), QString::fromLatin1(ShellFakes::kSignalRead))
+                .arg(QString::fromLatin1(delaySeconds), captured(),
+                     QString::fromLatin1(ShellFakes::kSignalRead))
                 .toUtf8());
         QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         useInterpreter(script);

@@ -1,5 +1,8 @@
 #include "cmd/arcx/ArcExtraction.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,12 +10,9 @@
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "cmd/arcx/ArcFormat.h"
 
@@ -68,7 +68,8 @@ public:
         for (const ArcFormat::Entry& entry : entries) {
             QString problem = ArcFormat::nameProblem(entry);
             if (problem.isEmpty() && !ArcFormat::knownMethod(entry.method))
-                problem = QStringLiteral("it is packed with method %1, which arc does not unpack").arg(entry.method);
+                problem = QStringLiteral("it is packed with method %1, which arc does not unpack")
+                              .arg(entry.method);
             if (problem.isEmpty() && seen.contains(entry.name.toLower()))
                 problem = QStringLiteral("the archive holds that name twice; the first one is unpacked");
             if (!problem.isEmpty()) {
@@ -84,7 +85,8 @@ public:
     void place(const ArcFormat::Entry& entry, const QString& unpackedPath, const QString& arcSaid) {
         const QFileInfo info(unpackedPath);
         if (info.isSymLink() || !info.isFile())
-            return leaveOut(entry.name, arcSaid.isEmpty() ? QStringLiteral("arc did not unpack it") : arcSaid);
+            return leaveOut(entry.name,
+                            arcSaid.isEmpty() ? QStringLiteral("arc did not unpack it") : arcSaid);
         const QByteArray bytes = readAll(unpackedPath);
         if (ArcFormat::crc16(bytes) != entry.crc)
             return leaveOut(entry.name,
@@ -93,9 +95,12 @@ public:
         const auto taken = taken_.constFind(entry.name.toLower());
         if (taken != taken_.cend()) {
             const QString existing = folder_ + QLatin1Char('/') + taken.value();
-            if (!QFileInfo(existing).isFile() || readAll(existing) != bytes) return leaveOut(entry.name, Exists);
-        } else if (const int error = moveWithoutReplacing(unpackedPath, folder_ + QLatin1Char('/') + entry.name)) {
-            return leaveOut(entry.name, error == EEXIST ? Exists : QString::fromLocal8Bit(std::strerror(error)));
+            if (!QFileInfo(existing).isFile() || readAll(existing) != bytes)
+                return leaveOut(entry.name, Exists);
+        } else if (const int error =
+                       moveWithoutReplacing(unpackedPath, folder_ + QLatin1Char('/') + entry.name)) {
+            return leaveOut(entry.name,
+                            error == EEXIST ? Exists : QString::fromLocal8Bit(std::strerror(error)));
         }
         taken_.insert(entry.name.toLower(), entry.name);
         outcome_.unpacked.append(entry.name);
@@ -137,8 +142,9 @@ Outcome unpack(const QString& archive, const QString& folder, const QString& arc
     QFile copy(in);
     if (!work.isValid() || !QDir().mkdir(out) || !copy.open(QIODevice::WriteOnly) ||
         copy.write(ArcFormat::withEntries(bytes, chosen)) < 0 || !copy.flush()) {
-        outcome.problems.append(QStringLiteral("not unpacked: the folder %1 cannot be written: ").arg(folder) +
-                                (work.isValid() ? copy.errorString() : work.errorString()));
+        outcome.problems.append(
+            QStringLiteral("not unpacked: the folder %1 cannot be written: ").arg(folder) +
+            (work.isValid() ? copy.errorString() : work.errorString()));
         return outcome;
     }
     copy.close();
@@ -159,7 +165,8 @@ Outcome unpack(const QString& archive, const QString& folder, const QString& arc
     const QString arcSaid = arc.exitStatus() == QProcess::NormalExit && arc.exitCode() == 0
                                 ? QString()
                                 : QStringLiteral("arc said: ") + lastLine(arc.readAll());
-    for (const ArcFormat::Entry& entry : chosen) unpacking.place(entry, out + QLatin1Char('/') + entry.name, arcSaid);
+    for (const ArcFormat::Entry& entry : chosen)
+        unpacking.place(entry, out + QLatin1Char('/') + entry.name, arcSaid);
     return outcome;
 }
 

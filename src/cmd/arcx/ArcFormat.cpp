@@ -77,7 +77,8 @@ bool knownMethod(int method) { return method >= 1 && method <= 9; }
 
 QByteArray withEntries(const QByteArray& archive, const QList<Entry>& entries) {
     QByteArray out;
-    for (const Entry& entry : entries) out.append(archive.mid(entry.offset, entry.headerSize + entry.packedSize));
+    for (const Entry& entry : entries)
+        out.append(archive.mid(entry.offset, entry.headerSize + entry.packedSize));
     out.append(Mark);
     out.append('\0');
     return out;

@@ -19,10 +19,10 @@ struct Entry {
     QByteArray rawName;  // the name's bytes, as stored
     QString name;        // the same, as text (Latin-1)
     int method = 0;
-    qint64 offset = 0;       // where its header begins
-    qint64 headerSize = 0;   // 25 or 29
-    qint64 packedSize = 0;   // the bytes after the header
-    quint16 crc = 0;         // of the unpacked bytes
+    qint64 offset = 0;      // where its header begins
+    qint64 headerSize = 0;  // 25 or 29
+    qint64 packedSize = 0;  // the bytes after the header
+    quint16 crc = 0;        // of the unpacked bytes
 };
 
 struct Listing {

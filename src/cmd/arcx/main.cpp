@@ -63,8 +63,8 @@ int main(int argc, char** argv) {
         return fail(archive, QStringLiteral("not unpacked: the folder %1 cannot be made").arg(folder));
     const QString arc = QStandardPaths::findExecutable(QStringLiteral("arc"));
     if (arc.isEmpty())
-        return fail(archive,
-                    QStringLiteral("not unpacked: the ARC program arc is not installed (Debian package arc)"));
+        return fail(archive, QStringLiteral(
+                                 "not unpacked: the ARC program arc is not installed (Debian package arc)"));
 
     const ArcExtraction::Outcome outcome = ArcExtraction::unpack(archive, QDir(folder).absolutePath(), arc);
     for (const QString& problem : outcome.problems) fail(archive, problem);

@@ -1,9 +1,10 @@
 // orvalle-convert: the picture converter that "Take Picture" starts as
 // "i_view32.exe PICTURE /convert=JPEG".
+#include <strings.h>
+
 #include <QCoreApplication>
 #include <QStringList>
 #include <cstdio>
-#include <strings.h>
 
 #include "cmd/BatchInterpreter.h"
 #include "cmd/convert/ConvertArguments.h"
