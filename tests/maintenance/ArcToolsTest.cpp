@@ -11,6 +11,7 @@
 #include "common/TempMachine.h"
 #include "common/WaitUntil.h"
 #include "maintenance/FileTools.h"
+#include "maintenance/FileToolsMachine.h"
 #include "maintenance/ZipExtractor.h"
 #include "maintenance/ZipTestArchive.h"
 #include "platform/ShellTestFakes.h"
@@ -24,25 +25,8 @@ using ZipTest::treeOf;
 using namespace AtariModules;
 
 // The ARC tools with their batch files run by the real interpreter.
-class ArcTools : public ::testing::Test {
+class ArcTools : public FileToolsMachine {
 protected:
-    TempMachine machine;
-    Ui::ScriptedBackend ui;
-    QString fresh = machine.atariFolder() + "/__NEW";
-    QByteArray oldCmd = qgetenv("ORVALLE_CMD");
-    QString oldAtariFolder = AtariFolder;
-
-    ArcTools() {
-        qputenv("ORVALLE_CMD", ORVALLE_CMD_EXE);
-        machine.enterAtariFolder();
-        AtariFolder = "D:\\Atari\\";
-        QDir().mkpath(fresh);
-    }
-    ~ArcTools() override {
-        qputenv("ORVALLE_CMD", oldCmd);
-        AtariFolder = oldAtariFolder;
-    }
-
     // An extractor that is slow to start and logs the archive it was handed.
     QString useSlowExtractor() {
         const QString log = machine.root() + "/arcx.log";
