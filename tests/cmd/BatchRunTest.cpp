@@ -10,6 +10,7 @@
 #include <QUuid>
 
 #include "cmd/BatchInterpreter.h"
+#include "common/FileSizeLimit.h"
 #include "common/TempMachine.h"
 #include "common/WaitUntil.h"
 #include "platform/Shell.h"
@@ -289,6 +290,53 @@ TEST_F(BatchRun, RenameCopyAndDeleteAsTheBatchesUseThem) {
     EXPECT_EQ(QDir(a + "/_Unique").entryList(QDir::Files, QDir::Name),
               (QStringList{"Bob's Game.atr", "Bobby.xex", "Zaxxon 1982Sega.atr"}));
     EXPECT_FALSE(QFileInfo::exists(a + "/New/gone.atr"));
+}
+
+// A drive with less room than the copy needs (a file-size limit, which
+// orvalle-cmd inherits): no part of the copy appears, an old target stays
+// byte for byte, and the log has an error line whose count names only the
+// files that arrived.
+TEST_F(BatchRun, ACopyOntoAFullDriveLeavesNoPartOfItAndSaysSo) {
+    const QString a = m.atariFolder();
+    const QByteArray big(20000, 'x');
+    TempMachine::writeFile(a + "/New/a-small.atr", "small");
+    TempMachine::writeFile(a + "/New/b-big.atr", big);
+    TempMachine::writeFile(a + "/Old/b-big.atr", "the old copy");
+    QDir().mkpath(a + "/_Unique");
+    const struct {
+        const char* line;
+        QStringList arrived;  // in _Unique afterwards, hidden files included
+        const char* logged;
+    } cases[] = {
+        {"copy \"D:\\Atari\\New\\b-big.atr\" \"D:\\Atari\\_Unique\\b-big.atr\"",
+         {},
+         "error: D:\\Atari\\New\\b-big.atr - There is not enough space on the disk. 0 file(s) copied."},
+        {"copy \"D:\\Atari\\New\\b-big.atr\" \"D:\\Atari\\Old\\\"",
+         {},
+         "error: D:\\Atari\\New\\b-big.atr - There is not enough space on the disk. 0 file(s) copied."},
+        {"copy \"D:\\Atari\\New\\*.atr\" \"D:\\Atari\\_Unique\\\"",
+         {"a-small.atr"},
+         "error: D:\\Atari\\New\\b-big.atr - There is not enough space on the disk. 1 file(s) copied."},
+    };
+    for (const auto& c : cases) {
+        QFile::remove(m.configDir() + "/orvalle-cmd.log");
+        QString err;
+        {
+            FileSizeLimit full(16384);
+            err = runBatch({c.line});
+        }
+        EXPECT_TRUE(err.contains("There is not enough space on the disk.")) << c.line << err.toStdString();
+        EXPECT_TRUE(log().contains(c.logged)) << log().toStdString();
+        for (const QString& line : log().split('\n'))  // no line claims a copy that did not arrive
+            EXPECT_TRUE(!line.contains("copied.") || line.contains("error:")) << line.toStdString();
+        EXPECT_EQ(QDir(a + "/_Unique").entryList(QDir::Files | QDir::Hidden), c.arrived) << c.line;
+        EXPECT_EQ(QDir(a + "/Old").entryList(QDir::Files | QDir::Hidden), QStringList{"b-big.atr"});
+        EXPECT_EQ(TempMachine::readFile(a + "/Old/b-big.atr"), "the old copy");
+    }
+    // With room enough the same copy arrives whole.
+    EXPECT_EQ(runBatch({cases[0].line}), "");
+    EXPECT_EQ(TempMachine::readFile(a + "/_Unique/b-big.atr"), big);
+    EXPECT_TRUE(log().contains("1 file(s) copied.")) << log().toStdString();
 }
 
 }  // namespace
