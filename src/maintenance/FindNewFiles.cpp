@@ -95,8 +95,7 @@ private:
             // this one keeps its own name and is handled under it.
             const QString newName = StrippedName(name);
             if (!newName.isEmpty() && !FileExists(folder + newName)) {
-                RunDos(RenameCommand(folder, name, newName), {{QStringLiteral("The folder"), folder},
-                                                              {QStringLiteral("The file name"), name},
+                RunDos(RenameCommand(folder, name, newName), {{QStringLiteral("The file"), folder + name},
                                                               {QStringLiteral("The new name"), newName}});
                 if (FileExists(folder + newName)) name = newName;
             }
@@ -118,10 +117,8 @@ private:
 
         const QString target = NewFileTargetName(name);
         RunDos(CopyCommand(folder, name, destination_, target),
-               {{QStringLiteral("The folder"), folder},
-                {QStringLiteral("The file name"), name},
-                {QStringLiteral("Destination Dir:"), destination_},
-                {QStringLiteral("The new name"), target}});
+               {{QStringLiteral("The file"), folder + name},
+                {QStringLiteral("The copy"), destination_ + target}});
         if (!holds(destination_ + target, length, crc)) report_.notCopied.append(folder + name);
         Ui::doEvents();
     }

@@ -21,8 +21,10 @@ TextFileWriter::TextFileWriter(const QString& path)
     if (statHost(host, &st) && (S_ISDIR(st.st_mode) || !writableByUser(st)))
         raise(ErrorNumber::PathFileAccessError);
     file_ = std::make_unique<WholeFile::Writer>(host);
-    if (file_->error() != 0)
-        raise(ErrorNumber::PathFileAccessError);
+    if (const int error = file_->error()) {
+        file_.reset();
+        raiseWriteFailure(path, error);
+    }
 }
 
 TextFileWriter::~TextFileWriter() {
