@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// A file that is either written whole or not at all. The bytes go to a
+// temporary file beside the target; only when every write, the flush to
+// the disk and the close have succeeded does it take the target's name.
+// Any failure removes the temporary file and leaves the old target as it
+// was. Every failure is seen: a full disk or a file-size limit may surface
+// only at the last write or at the flush, so each is checked.
+namespace WholeFile {
+
+class Writer {
+public:
+    // Opens a temporary file beside hostPath (a link is followed, so the
+    // file it names is replaced). A failure shows in error().
+    explicit Writer(const QString& hostPath);
+    ~Writer();  // what was not committed is thrown away
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+
+    bool write(const char* data, qint64 size);
+    bool write(const QByteArray& bytes) { return write(bytes.constData(), bytes.size()); }
+
+    // Flushes, closes and renames over the target. False when anything
+    // failed so far or now; nothing of the new file is left then.
+    bool commit();
+    void cancel();
+
+    // The errno of the first failure, 0 while there is none.
+    int error() const { return error_; }
+    // The first failure as a sentence for the user ("No space left on device").
+    QString errorString() const;
+    // True when the failure means the drive (or the allowed file size) is full.
+    bool diskFull() const;
+
+    const QString& targetPath() const { return target_; }
+
+private:
+    bool fail(int error);
+
+    QString target_;
+    QByteArray temporary_;
+    int fd_ = -1;
+    int error_ = 0;
+};
+
+// The whole of bytes as the file hostPath; on failure *error gets the errno
+// and the old file stays.
+bool write(const QString& hostPath, const QByteArray& bytes, int* error = nullptr);
+
+// True for the errno values of a full drive or a file-size limit.
+bool isDiskFull(int error);
+
+}  // namespace WholeFile
