@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
+#include <QStandardPaths>
 #include <QUuid>
 
 #include "cmd/BatchInterpreter.h"
@@ -126,6 +127,85 @@ TEST_F(BatchRun, AnyOtherFileOpenedByItsAssociation) {
             .match(shown)
             .hasMatch())
         << shown.toStdString();
+}
+
+// The suggested line names the emulator for the file's machine: atari800
+// (through its adapter) only for the types atari800 opens.
+TEST_F(BatchRun, TheMissingAssociationSuggestsTheEmulatorOfTheFilesType) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("PATH", "/usr/bin:/bin");
+    const QString beside = QFileInfo(ORVALLE_CMD_EXE).absolutePath() + "/orvalle-atari800";
+    const QString adapter =
+        !QStandardPaths::findExecutable("orvalle-atari800", {"/usr/bin", "/bin"}).isEmpty()
+            ? "orvalle-atari800"
+        : QFileInfo(beside).isExecutable() ? '"' + beside + '"'
+                                           : "atari800";
+    const struct {
+        const char* file;
+        QString line;
+    } cases[] = {
+        {"x.atx", ".atx=" + adapter + " %1"}, {"x.ATZ", ".atz=" + adapter + " %1"},
+        {"x.xex", ".xex=" + adapter + " %1"}, {"x.cas", ".cas=" + adapter + " %1"},
+        {"x.car", ".car=" + adapter + " %1"}, {"x.a52", ".a52=" + adapter + " %1"},
+        {"x.a26", ".a26=stella %1"},          {"x.lnx", ".lnx=mednafen %1"},
+        {"x.txt", ".txt=<program> %1"},       {"x.bas", ".bas=<program> %1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        TempMachine::writeFile(m.atariFolder() + "/Games/" + c.file, "data");
+        QFile::remove(m.cmdMessages());
+        runBatch({QString("\"D:\\Atari\\Games\\%1\"").arg(c.file), "exit"}, QString(), environment);
+        const QString shown = QString::fromUtf8(TempMachine::readFile(m.cmdMessages()));
+        EXPECT_TRUE(shown.endsWith(" in " + m.configDir() + "/orvalle.ini:\n\n" + c.line + "\n\n"))
+            << shown.toStdString();
+    }
+}
+
+// An association whose program does not start says so in a message box:
+// the file, why, the line of orvalle.ini and what to change. The same
+// whether the program would have been waited for (a later line has work)
+// or not.
+TEST_F(BatchRun, AnAssociatedProgramThatDoesNotStartIsShownWithTheFix) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("PATH", "/usr/bin:/bin");
+    const QString adapter = QFileInfo(ORVALLE_ATARI800_EXE).absoluteFilePath();
+    const QString missing = m.root() + "/no such/emulator";
+    const QString notAProgram = TempMachine::writeFile(m.root() + "/bin/not-a-program", "#!/bin/sh\n");
+    const struct {
+        const char* extension;
+        QString line;
+        QString why;
+        QString fix;
+    } cases[] = {
+        // Installed beside the interpreter, which a desktop session's PATH may lack.
+        {"atx", ".atx=orvalle-atari800 %1", "the program orvalle-atari800 is not on the PATH",
+         "orvalle-atari800 is installed in " + QFileInfo(adapter).absolutePath() +
+             ", beside orvalle-cmd. To start it from there, change the line to:\n\n.atx=\"" + adapter +
+             "\" %1"},
+        {"xfd", "xfd=no-such-emulator -run %1", "the program no-such-emulator is not on the PATH",
+         "Install no-such-emulator into a folder on the PATH, or write its full path in that line."},
+        {"dcm", ".dcm=\"" + missing + "\" %1", "there is no program " + missing,
+         "Correct the program in that line."},
+        {"pro", ".pro=" + notAProgram + " %1", notAProgram + " is not a program that can be run",
+         "Correct the program in that line."},
+    };
+    for (const auto& c : cases) m.appendIni("[Associations]\n" + c.line + "\n");
+    for (const auto& c : cases) {
+        for (const QString later : {"exit", "cd \\"}) {
+            SCOPED_TRACE(c.line.toStdString() + " then " + later.toStdString());
+            const QString file = QString("D:\\Atari\\Games\\x.%1").arg(c.extension);
+            TempMachine::writeFile(m.atariFolder() + "/Games/x." + c.extension, "disk");
+            QFile::remove(m.cmdMessages());
+            QFile::remove(m.configDir() + "/orvalle-cmd.log");
+            const QString err = runBatch({'"' + file + '"', later}, QString(), environment);
+            EXPECT_TRUE(err.contains(" cannot be started: ")) << err.toStdString();
+            EXPECT_TRUE(log().contains(" cannot be started: ")) << log().toStdString();
+            EXPECT_EQ(QString::fromUtf8(TempMachine::readFile(m.cmdMessages())),
+                      "Orvalle\n" + file + " cannot be opened: " + c.why +
+                          ".\n\nThis line under [Associations] in " + m.configDir() +
+                          "/orvalle.ini names the program:\n\n" + c.line + "\n\n" + c.fix + "\n\n");
+        }
+    }
 }
 
 TEST_F(BatchRun, WithoutADesktopTheMissingAssociationIsLoggedOnly) {
