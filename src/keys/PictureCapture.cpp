@@ -8,6 +8,7 @@
 #include "keys/cSendKeys.h"
 #include "platform/FileSystem.h"
 #include "platform/Keyboard.h"
+#include "platform/LineValue.h"
 #include "platform/RuntimeError.h"
 #include "platform/Shell.h"
 #include "platform/Ui.h"
@@ -20,6 +21,7 @@ namespace {
 
 constexpr int NoCurrentRecord = 3021;
 constexpr int InvalidUseOfNull = 94;
+constexpr int BadFileName = 52;
 constexpr std::uint8_t KeyF1 = 112, KeyF10 = 121;
 
 // Runs the part of a capture after its preparation: a failure there (the
@@ -62,9 +64,7 @@ void removeIfExists(const QString& path) {
 void convert(const Window& window, const QString& d, const QString& screenshotFile) {
     const QString caption = window.currentCaption();
     const QString name = window.lastRunName();
-    if (caption.isEmpty() || !isPlainName(caption) || !isPlainName(name + QStringLiteral(".jpg")) ||
-        d.contains(QLatin1Char('"')))
-        return;
+    if (caption.isEmpty() || !isPlainName(caption) || !isPlainName(name + QStringLiteral(".jpg"))) return;
     Shell(converterCommandLine(d, screenshotFile, caption, name), WindowStyle::MinimizedFocus);
 }
 
@@ -120,6 +120,10 @@ QString atariFolder() {
         throw RuntimeError(InvalidUseOfNull, QStringLiteral("Invalid use of Null"));
     QString d = config->atariDir.toString();
     if (!d.endsWith(QLatin1Char('\\'))) d += QLatin1Char('\\');
+    // The screenshot's path is typed into the emulator and handed to the
+    // converter: it has to be one path.
+    if (const QString problem = LineValue::problem({{QStringLiteral("AtariDir"), d}}); !problem.isEmpty())
+        throw RuntimeError(BadFileName, QStringLiteral("No picture can be taken. ") + problem);
     return d;
 }
 

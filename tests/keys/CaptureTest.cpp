@@ -7,6 +7,7 @@
 #include "keys/PictureCapture.h"
 #include "launch/LaunchTestMachine.h"
 #include "platform/KeyboardBackend.h"
+#include "platform/RuntimeError.h"
 #include "platform/Shell.h"
 #include "platform/ShellTestFakes.h"
 #include "platform/Ui.h"
@@ -250,6 +251,33 @@ TEST_F(CaptureOddFolderTest, BlanksAndKeyNotationInPathsStayLiteral) {
               QStringList{startFor("snapshot.png", "ProgramImages/Arcade Games/Jumpman Junior (1984).jpg")});
     waitForFile(host + "/ProgramImages/Arcade Games/Jumpman Junior (1984).jpg");
     EXPECT_TRUE(QFile::exists(host + "/ProgramImages/Arcade Games/Jumpman Junior (1984).jpg"));
+}
+
+namespace {
+
+class CaptureQuotedFolderTest : public CaptureTestBase {
+protected:
+    CaptureQuotedFolderTest() : CaptureTestBase("At\" \"ari") {}
+};
+
+}  // namespace
+
+// The screenshot's path is typed into the emulator and handed to the
+// converter; an Atari folder holding a double quote makes no path: the
+// capture says so before it does anything.
+TEST_F(CaptureQuotedFolderTest, AnAtariFolderHoldingADoubleQuoteTakesNoPicture) {
+    try {
+        PictureCapture::snapRunningProgram(window);
+        ADD_FAILURE() << "a picture was taken";
+    } catch (const RuntimeError& e) {
+        EXPECT_EQ(e.number(), 52);
+        EXPECT_EQ(e.description(),
+                  "No picture can be taken. AtariDir holds a double quote (\"), which no file or folder name "
+                  "can hold:\nD:\\At\" \"ari\\");
+    }
+    EXPECT_TRUE(log.isEmpty()) << log.join(", ").toStdString();
+    EXPECT_TRUE(recorder->entries().empty());
+    EXPECT_TRUE(starts(1, 300).isEmpty());
 }
 
 TEST(CaptureCore, ConverterCommandLineAndDelayAnswers) {

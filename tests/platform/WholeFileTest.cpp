@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <cerrno>
 
 #include "common/FileSizeLimit.h"
@@ -74,6 +75,114 @@ TEST(WholeFile, AFolderOrAMissingFolderIsNotWritten) {
     EXPECT_FALSE(WholeFile::write(m.root() + "/missing/x.txt", "x", &error));
     EXPECT_EQ(error, ENOENT);
     EXPECT_EQ(namesIn(m.root() + "/out"), QStringList());
+}
+
+// While a file is written, its bytes sit under a name that listings pass
+// over (or, for a writer that cleans up after killed processes, one named
+// after the process); only the commit shows the file.
+TEST(WholeFile, TheTemporaryFileIsHiddenOrNamedAfterTheProcess) {
+    TempMachine m;
+    const QString target = m.root() + "/out/x.bat";
+    QDir().mkpath(m.root() + "/out");
+    {
+        WholeFile::Writer file(target);
+        ASSERT_TRUE(file.write("x"));
+        const QStringList names = namesIn(m.root() + "/out");
+        ASSERT_EQ(names.size(), 1);
+        EXPECT_TRUE(names[0].startsWith(".x.bat.")) << names[0].toStdString();
+        EXPECT_TRUE(file.commit());
+    }
+    {
+        WholeFile::Writer file(target, WholeFile::Temporary::ByProcess);
+        ASSERT_TRUE(file.write("y"));
+        EXPECT_EQ(namesIn(m.root() + "/out"),
+                  QStringList({"x.bat", QString("x.bat.%1.tmp").arg(::getpid())}));
+        EXPECT_TRUE(file.commit());
+    }
+    EXPECT_EQ(namesIn(m.root() + "/out"), QStringList({"x.bat"}));
+    EXPECT_EQ(TempMachine::readFile(target), "y");
+}
+
+// A file that appeared at the target while the new one was written stays.
+TEST(WholeFile, ACommitWithoutReplacingKeepsAFileThatAppeared) {
+    TempMachine m;
+    QDir().mkpath(m.root() + "/out");
+    const QString target = m.root() + "/out/x.atr";
+    WholeFile::Writer file(target);
+    ASSERT_TRUE(file.write("unpacked"));
+    TempMachine::writeFile(target, "the user's");
+    EXPECT_FALSE(file.commit(WholeFile::Replace::No));
+    EXPECT_EQ(file.error(), EEXIST);
+    EXPECT_EQ(TempMachine::readFile(target), "the user's");
+    EXPECT_EQ(namesIn(m.root() + "/out"), QStringList({"x.atr"}));
+
+    WholeFile::Writer second(m.root() + "/out/y.atr");
+    ASSERT_TRUE(second.write("new"));
+    EXPECT_TRUE(second.commit(WholeFile::Replace::No));
+    EXPECT_EQ(TempMachine::readFile(m.root() + "/out/y.atr"), "new");
+}
+
+// A copy arrives whole with the original's permissions, or not at all: on a
+// full drive the old target stays and nothing is left beside it.
+TEST(WholeFile, ACopyIsWholeOrNotMadeAtAll) {
+    TempMachine m;
+    const QByteArray bytes(8000, 'c');
+    const QString source = TempMachine::writeFile(m.root() + "/in/game.atr", bytes);
+    ::chmod(QFile::encodeName(source).constData(), 0444);
+    const QString target = m.root() + "/out/game.atr";
+    QDir().mkpath(m.root() + "/out");
+    int error = -1;
+    EXPECT_TRUE(WholeFile::copy(source, target, &error));
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(TempMachine::readFile(target), bytes);
+    EXPECT_EQ(modeOf(target), 0444u);
+
+    const QString old = TempMachine::writeFile(m.root() + "/out/old.atr", "old");
+    {
+        FileSizeLimit full(4000);
+        EXPECT_FALSE(WholeFile::copy(source, old, &error));
+    }
+    EXPECT_EQ(error, EFBIG);
+    EXPECT_EQ(TempMachine::readFile(old), "old");
+    EXPECT_FALSE(WholeFile::copy(m.root() + "/in/missing.atr", old, &error));
+    EXPECT_EQ(error, ENOENT);
+    EXPECT_FALSE(WholeFile::copy(m.root() + "/in", old, &error));
+    EXPECT_EQ(error, EISDIR);
+    EXPECT_EQ(namesIn(m.root() + "/out"), QStringList({"game.atr", "old.atr"}));
+}
+
+// A move is a rename; across file systems it copies whole first and removes
+// the original only then, so a full drive keeps both old files.
+TEST(WholeFile, AMoveReplacesTheTargetWholeOrLeavesBothFiles) {
+    TempMachine m;
+    const QString target = TempMachine::writeFile(m.root() + "/out/snapshot.png", "old picture");
+    const QString here = TempMachine::writeFile(m.root() + "/in/shot.png", "new picture");
+    EXPECT_TRUE(WholeFile::move(here, target));
+    EXPECT_EQ(TempMachine::readFile(target), "new picture");
+    EXPECT_FALSE(QFileInfo::exists(here));
+
+    // Shared memory is a file system of its own on most machines.
+    const QString base = QDir("/dev/shm").exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
+    QTemporaryDir elsewhere(base + "/orvalle-move-XXXXXX");
+    struct stat a {
+    }, b{};
+    ::stat(QFile::encodeName(elsewhere.path()).constData(), &a);
+    ::stat(QFile::encodeName(m.root()).constData(), &b);
+    if (a.st_dev == b.st_dev) GTEST_SKIP() << "no second file system to move across";
+    const QByteArray big(8000, 'p');
+    const QString far = TempMachine::writeFile(elsewhere.path() + "/shot.png", big);
+    int error = 0;
+    {
+        FileSizeLimit full(4000);
+        EXPECT_FALSE(WholeFile::move(far, target, &error));
+    }
+    EXPECT_EQ(error, EFBIG);
+    EXPECT_EQ(TempMachine::readFile(target), "new picture");
+    EXPECT_EQ(TempMachine::readFile(far), big);
+    EXPECT_TRUE(WholeFile::move(far, target, &error));
+    EXPECT_EQ(TempMachine::readFile(target), big);
+    EXPECT_FALSE(QFileInfo::exists(far));
+    EXPECT_EQ(namesIn(m.root() + "/out"), QStringList({"snapshot.png"}));
 }
 
 }  // namespace
