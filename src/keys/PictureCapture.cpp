@@ -1,5 +1,7 @@
 #include "keys/PictureCapture.h"
 
+#include <QElapsedTimer>
+#include <QThread>
 #include <cmath>
 #include <exception>
 
@@ -23,6 +25,7 @@ constexpr int NoCurrentRecord = 3021;
 constexpr int InvalidUseOfNull = 94;
 constexpr int BadFileName = 52;
 constexpr std::uint8_t KeyF1 = 112, KeyF10 = 121;
+constexpr int ConverterWaitMs = 5000;
 
 // Runs the part of a capture after its preparation: a failure there (the
 // emulator gone, a file busy, the converter missing) ends it without a word.
@@ -65,7 +68,16 @@ void convert(const Window& window, const QString& d, const QString& screenshotFi
     const QString caption = window.currentCaption();
     const QString name = window.lastRunName();
     if (caption.isEmpty() || !isPlainName(caption) || !isPlainName(name + QStringLiteral(".jpg"))) return;
-    Shell(converterCommandLine(d, screenshotFile, caption, name), WindowStyle::MinimizedFocus);
+    const qint64 converter =
+        Shell(converterCommandLine(d, screenshotFile, caption, name), WindowStyle::MinimizedFocus);
+    // The details panel is filled next: a picture still being written would
+    // not show. A converter that takes longer is left to finish on its own.
+    QElapsedTimer waited;
+    waited.start();
+    while (ShellCommand::isRunning(converter) && waited.elapsed() < ConverterWaitMs) {
+        Ui::doEvents();
+        QThread::msleep(10);
+    }
 }
 
 // The emulator saves its screen, and the picture is made from it when the

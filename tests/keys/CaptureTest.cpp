@@ -87,14 +87,21 @@ const QStringList ScreenshotSteps = {"activate Atari800Win Plus 4.0: found", "ke
 
 }  // namespace
 
+// The details are filled once the converter is done, so that they show the
+// new picture.
 TEST_F(CaptureTest, TakePictureConvertsTheScreenshotIntoTheCurrentTabsFolder) {
+    bool pictureAtFill = false;
+    window.fillDetails = [&] {
+        log << "fill";
+        pictureAtFill = QFile::exists(host + "/ProgramImages/Games/Jumpman.jpg");
+    };
     PictureCapture::snapRunningProgram(window);
 
     EXPECT_EQ(log, QStringList{"caption"} + ScreenshotSteps + QStringList({"caption", "fill"}));
+    EXPECT_TRUE(pictureAtFill);
     EXPECT_EQ(recorder->typed(), "{F10}D:\\Atari\\snapshot.png{ENTER}");
     EXPECT_TRUE(QDir(host + "/ProgramImages/Games").exists());
     EXPECT_EQ(starts(), QStringList{startFor("snapshot.png", "ProgramImages/Games/Jumpman.jpg")});
-    waitForFile(host + "/ProgramImages/Games/Jumpman.jpg");
     QFile picture(host + "/ProgramImages/Games/Jumpman.jpg");
     ASSERT_TRUE(picture.open(QIODevice::ReadOnly));
     EXPECT_EQ(picture.readAll(), CaptureFakes::ScreenshotBytes);
