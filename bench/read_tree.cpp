@@ -1,6 +1,6 @@
 // Reads every file below a folder from start to end on one thread, into one
-// reused buffer, and does nothing else: the floor a scan of the same files
-// is measured against.
+// reused buffer, and does nothing else: the one-thread read that a scan of
+// the same files is compared with.
 // Usage: read_tree FOLDER
 
 #include <cerrno>
@@ -15,7 +15,7 @@ const char* const kUsage =
     "usage: read_tree FOLDER\n"
     "\n"
     "Reads every file below FOLDER from start to end on one thread and prints how\n"
-    "many files and bytes it read: the floor a scan is measured against.\n";
+    "many files and bytes it read: the one-thread read a scan is compared with.\n";
 
 }  // namespace
 

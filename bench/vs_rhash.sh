@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Times our tree programs against `rhash --crc32 -r` and against a one-thread
-# read of every file (read_tree, the floor), all on the same generated
+# read of every file (read_tree), all on the same generated
 # collection in the same run, after checking that ours give every file the
-# CRC rhash gives it. The runs alternate (ours, rhash, floor, ours, ...) so
+# CRC rhash gives it. The runs alternate (ours, rhash, read_tree, ours, ...) so
 # that a change in the machine's load falls on all of them alike; each figure
 # is the median wall-clock time of the whole process.
 #
@@ -18,8 +18,10 @@
 #   cold    drop_cache (POSIX_FADV_DONTNEED on every file) before every run
 #   both    warm rounds, then cold rounds (the default)
 #
+# read_tree is one thread reading; it is no floor for the scan, whose
+# workers read on several threads at once and can take less time than it.
 # Goals, for scan and rebuild: at most 0.25 of rhash's time warm, at most 1.2
-# times the floor cold. The exit status is 1 when one is missed.
+# times read_tree's time cold. The exit status is 1 when one is missed.
 #
 # Usage: bench/vs_rhash.sh crc|scan|rebuild[,...] [warm|cold|both] [BUILD_DIR [FILES [RUNS]]]
 #   defaults: both, build/, 6000 files (about 840 MB), 5 runs
@@ -145,7 +147,7 @@ for temperature in "${temperatures[@]}"; do
         med[$name]=$(echo ${times[$name]} | median)
         label=$name
         [ "$name" = rhash ] && label="rhash --crc32 -r"
-        [ "$name" = floor ] && label="read_tree (floor)"
+        [ "$name" = floor ] && label="read_tree (one thread)"
         awk -v l="$label" -v m="${med[$name]}" -v all="${times[$name]# }" \
             'BEGIN { printf "  %-26s %6.2f s   (runs, ms: %s)\n", l, m / 1000, all }'
     done
@@ -156,7 +158,7 @@ for temperature in "${temperatures[@]}"; do
             [ "$temperature" = cold ] && floor_goal=$goal_vs_floor_cold
         fi
         report_ratio "$tool / rhash" "${med[$tool]}" "${med[rhash]}" "$rhash_goal" || missed=1
-        report_ratio "$tool / floor" "${med[$tool]}" "${med[floor]}" "$floor_goal" || missed=1
+        report_ratio "$tool / read_tree" "${med[$tool]}" "${med[floor]}" "$floor_goal" || missed=1
     done
     unset times med
 done

@@ -1,5 +1,5 @@
-# What `cmake --install build` puts in place: the program and the batch-file
-# interpreter beside it, a desktop entry that starts the program in the Atari
+# What `cmake --install build` puts in place: the program and, beside it, the
+# batch-file interpreter, the picture converter and the ARC extractor, a desktop entry that starts the program in the Atari
 # folder (the catalogue's folder), the program's icon, and the delivered
 # catalogue to copy into a new Atari folder.
 include(GNUInstallDirs)
@@ -7,7 +7,7 @@ include(GNUInstallDirs)
 set(ORVALLE_ATARI_FOLDER "$ENV{HOME}/Atari"
     CACHE PATH "The Atari folder, holding Atari.mdb, that the desktop entry starts Orvalle in")
 
-install(TARGETS orvalle orvalle-cmd RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT orvalle)
+install(TARGETS orvalle orvalle-cmd orvalle-convert orvalle-arcx RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT orvalle)
 foreach(size 16 32 48 64 128 256)
   install(FILES ${PROJECT_SOURCE_DIR}/data/pictures/orvalle-${size}.png
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME orvalle.png

@@ -71,6 +71,12 @@ void frmMain::cmdOptionSet_Click() {
         Ui::msgBox(SaveAndRun::ChooseMemoryMessage, Ui::Exclamation, Ui::ProgramTitle);
         return;
     }
+    // A value the launch would carry into its batch file that cannot be one
+    // path: nothing is stored, so that nothing half-done is left.
+    if (const QString refusal = Launcher::saveRefusal(*code, panel.name); !refusal.isEmpty()) {
+        Ui::msgBox(refusal, Ui::Exclamation, Ui::ProgramTitle);
+        return;
+    }
     {
         Catalogue db;
         if (!db.programByCode(*code)) return;  // deleted while still listed: nothing to store or start

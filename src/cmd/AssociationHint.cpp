@@ -5,11 +5,20 @@
 #include <QStandardPaths>
 
 #include "platform/Settings.h"
+#include "platform/Shell.h"
 
 namespace AssociationHint {
 namespace {
 
-// The files of the other Atari machines; every other type is the 8-bit's.
+// The files atari800 opens from its command line: disk images (also
+// gzip-packed), executables, tapes and cartridges. BASIC listings are not
+// among them: the launch runs those through Atari800.exe= under [Programs].
+constexpr const char* kAtari800Types[] = {
+    ".atr", ".atx", ".xfd", ".dcm", ".pro", ".atz", ".xfz", ".xex",
+    ".com", ".exe", ".cas", ".bin", ".rom", ".car", ".a52",
+};
+
+// The files of the other Atari machines.
 struct OtherMachine {
     const char* extension;
     const char* command;
@@ -19,28 +28,57 @@ constexpr OtherMachine kOtherMachines[] = {
     {".msa", "hatari %1"}, {".jag", "virtualjaguar %1"},    {".lnx", "mednafen %1"},
 };
 
+bool sameExtension(const QString& extension, const char* known) {
+    return extension.compare(QLatin1String(known), Qt::CaseInsensitive) == 0;
+}
+
+// An executable of this name installed beside the running program, by its
+// absolute path; empty when there is none.
+QString besideThisProgram(const QString& name) {
+    if (!QCoreApplication::instance() || name.isEmpty()) return {};
+    const QFileInfo beside(QCoreApplication::applicationDirPath() + QLatin1Char('/') + name);
+    return beside.isFile() && beside.isExecutable() ? beside.absoluteFilePath() : QString();
+}
+
+QString quoted(const QString& path) { return QLatin1Char('"') + path + QLatin1Char('"'); }
+
 // The adapter that hands the catalogue's settings to atari800, as a
 // template's program: by its name when it is on the PATH, by its full path
 // when it is installed beside this program only; empty when there is none.
 QString atari800Adapter() {
     const QString name = QStringLiteral("orvalle-atari800");
     if (!QStandardPaths::findExecutable(name).isEmpty()) return name;
-    if (QCoreApplication::instance()) {
-        const QFileInfo beside(QCoreApplication::applicationDirPath() + QLatin1Char('/') + name);
-        if (beside.isFile() && beside.isExecutable())
-            return QLatin1Char('"') + beside.absoluteFilePath() + QLatin1Char('"');
-    }
-    return {};
+    const QString beside = besideThisProgram(name);
+    return beside.isEmpty() ? QString() : quoted(beside);
+}
+
+QString canonicalOrGiven(const QString& path) {
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return canonical.isEmpty() ? path : canonical;
+}
+
+// Why the program an association names does not start here.
+QString whyNotStarted(const QString& program, const QString& found) {
+    if (!program.contains(QLatin1Char('/')) && found.isEmpty())
+        return QStringLiteral("the program %1 is not on the PATH").arg(program);
+    const QFileInfo info(found);
+    if (!info.exists()) return QStringLiteral("there is no program %1").arg(program);
+    if (!info.isFile() || !info.isExecutable())
+        return QStringLiteral("%1 is not a program that can be run").arg(program);
+    return QStringLiteral("the program %1 cannot be started").arg(program);
 }
 
 }  // namespace
 
 QString suggestedCommand(const QString& extension) {
     for (const OtherMachine& other : kOtherMachines)
-        if (extension.compare(QLatin1String(other.extension), Qt::CaseInsensitive) == 0)
-            return QString::fromLatin1(other.command);
-    const QString adapter = atari800Adapter();
-    return (adapter.isEmpty() ? QStringLiteral("atari800") : adapter) + QStringLiteral(" %1");
+        if (sameExtension(extension, other.extension)) return QString::fromLatin1(other.command);
+    for (const char* type : kAtari800Types) {
+        if (!sameExtension(extension, type)) continue;
+        const QString adapter = atari800Adapter();
+        return (adapter.isEmpty() ? QStringLiteral("atari800") : adapter) + QStringLiteral(" %1");
+    }
+    return QStringLiteral("<program> %1");
 }
 
 QString message(const QString& windowsPath, const QString& extension) {
@@ -52,6 +90,36 @@ QString message(const QString& windowsPath, const QString& extension) {
     return first + QStringLiteral("\n\nTo open %1 files, add this line under [Associations] in %2:\n\n%3=%4")
                        .arg(extension.toLower(), Settings::iniPath(), extension.toLower(),
                             suggestedCommand(extension));
+}
+
+QString unstartableMessage(const QString& windowsPath, const QString& key, const QString& value) {
+    // The program part of the line as written (quoted or up to the first
+    // blank); the rest of the line is kept as it is in the suggested fix.
+    const ShellCommand::ProgramSplit line =
+        ShellCommand::splitProgram(value, [](const QString&) { return true; });
+    const QString& program = line.program;
+    const QString found =
+        program.contains(QLatin1Char('/')) ? program : QStandardPaths::findExecutable(program);
+    const QString beside = besideThisProgram(QFileInfo(program).fileName());
+
+    QString fix;
+    if (!beside.isEmpty() && canonicalOrGiven(beside) != canonicalOrGiven(found))
+        fix = QStringLiteral(
+                  "%1 is installed in %2, beside %3. To start it from there, change the line to:"
+                  "\n\n%4=%5%6")
+                  .arg(QFileInfo(beside).fileName(), QFileInfo(beside).absolutePath(),
+                       QFileInfo(QCoreApplication::applicationFilePath()).fileName(), key, quoted(beside),
+                       line.arguments);
+    else if (!program.contains(QLatin1Char('/')) && found.isEmpty())
+        fix = QStringLiteral("Install %1 into a folder on the PATH, or write its full path in that line.")
+                  .arg(program);
+    else
+        fix = QStringLiteral("Correct the program in that line.");
+
+    return QStringLiteral(
+               "%1 cannot be opened: %2.\n\nThis line under [Associations] in %3 names the program:"
+               "\n\n%4=%5\n\n%6")
+        .arg(windowsPath, whyNotStarted(program, found), Settings::iniPath(), key, value, fix);
 }
 
 }  // namespace AssociationHint

@@ -250,7 +250,8 @@ void BatchInterpreter::runCommand(const QString& commandLine, bool wait, bool ma
     const QStringList arguments = ShellCommand::splitArguments(split.arguments);
     if (split.found) {
         for (const QString& argument : arguments) argv.append(ShellCommand::hostArgument(argument));
-        return startProcess(argv, wait);
+        startProcess(argv, wait);
+        return;
     }
     if (!split.program.isEmpty() && openDocument(absolute(split.program), arguments, wait)) return;
     fail(QStringLiteral(
@@ -267,9 +268,12 @@ bool BatchInterpreter::openDocument(const QString& windowsPath, const QStringLis
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     const QString extension = dot < 0 ? QString() : name.mid(dot);
     const IniFile& ini = Settings::ini();
-    QString pattern = ini.value(QStringLiteral("Associations"), extension);
-    if (pattern.isEmpty() && !extension.isEmpty())
-        pattern = ini.value(QStringLiteral("Associations"), extension.mid(1));
+    QString key = extension;
+    QString pattern = ini.value(QStringLiteral("Associations"), key);
+    if (pattern.isEmpty() && !extension.isEmpty()) {
+        key = extension.mid(1);
+        pattern = ini.value(QStringLiteral("Associations"), key);
+    }
     QStringList argv = ShellCommand::splitArguments(pattern);
     if (extension.isEmpty() || argv.isEmpty()) {
         fail(QStringLiteral("There is no program associated with %1.").arg(windowsPath));
@@ -285,11 +289,14 @@ bool BatchInterpreter::openDocument(const QString& windowsPath, const QStringLis
     }
     if (!placed) argv.append(host);
     for (const QString& argument : arguments) argv.append(ShellCommand::hostArgument(argument));
-    startProcess(argv, wait);
+    // Nothing else shows that the document did not open: a desktop session
+    // whose PATH lacks the program's folder would otherwise see nothing.
+    if (!startProcess(argv, wait) && tellUser)
+        tellUser(AssociationHint::unstartableMessage(windowsPath, key, pattern));
     return true;
 }
 
-void BatchInterpreter::startProcess(const QStringList& argv, bool wait) {
+bool BatchInterpreter::startProcess(const QStringList& argv, bool wait) {
     const QString hostFolder = Drives::toHost(currentFolder());
     const QString workingDirectory = QFileInfo(hostFolder).isDir() ? hostFolder : QString();
     const QString shown = QStringLiteral("\"") + argv.join(QStringLiteral("\" \"")) + QStringLiteral("\"");
@@ -297,11 +304,12 @@ void BatchInterpreter::startProcess(const QStringList& argv, bool wait) {
         try {
             const qint64 pid = ShellCommand::startDetached(argv, inheritedWindowStyle(), workingDirectory);
             note(QStringLiteral("started %1 (pid %2)").arg(shown).arg(pid));
+            return true;
         } catch (const RuntimeError&) {
             fail(QStringLiteral("%1 cannot be started: the system cannot find the file specified.")
                      .arg(argv.first()));
+            return false;
         }
-        return;
     }
     QProcess process;
     process.setProgram(argv.first());
@@ -310,12 +318,16 @@ void BatchInterpreter::startProcess(const QStringList& argv, bool wait) {
     process.setProcessChannelMode(QProcess::ForwardedChannels);
     process.setInputChannelMode(QProcess::ForwardedInputChannel);
     process.start();
-    if (!process.waitForStarted(-1))
-        return fail(QStringLiteral("%1 cannot be started: %2").arg(argv.first(), process.errorString()));
+    if (!process.waitForStarted(-1)) {
+        fail(QStringLiteral("%1 cannot be started: %2").arg(argv.first(), process.errorString()));
+        return false;
+    }
     process.waitForFinished(-1);
     if (process.exitStatus() == QProcess::CrashExit)
-        return fail(QStringLiteral("%1 ended abnormally").arg(shown));
-    note(QStringLiteral("ran %1, exit code %2").arg(shown).arg(process.exitCode()));
+        fail(QStringLiteral("%1 ended abnormally").arg(shown));
+    else
+        note(QStringLiteral("ran %1, exit code %2").arg(shown).arg(process.exitCode()));
+    return true;
 }
 
 QString BatchInterpreter::absolute(const QString& path) const {

@@ -41,7 +41,8 @@ public:
     explicit BatchInterpreter(const QString& startFolder, int nesting = 1);
 
     // Given a message for the user besides the error line, where the
-    // platform shows one: a document with no program to open it.
+    // platform shows one: a document with no program to open it, or whose
+    // program cannot be started.
     std::function<void(const QString&)> tellUser;
 
     // Runs the batch file's lines, and those of each batch file it hands
@@ -72,7 +73,8 @@ private:
     void remove(const QString& arguments);
     void runCommand(const QString& commandLine, bool wait, bool mayHandOver);
     bool openDocument(const QString& windowsPath, const QStringList& arguments, bool wait);
-    void startProcess(const QStringList& argv, bool wait);
+    // Whether the program started; when it did not, the error line is given.
+    bool startProcess(const QStringList& argv, bool wait);
 
     QString absolute(const QString& path) const;
     void fail(const QString& message);

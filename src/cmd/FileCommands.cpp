@@ -3,11 +3,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "platform/Drives.h"
 #include "platform/FileSystem.h"
 #include "platform/FileSystemPattern.h"
+#include "platform/WholeFile.h"
 
 namespace FileCommands {
 namespace {
@@ -36,19 +36,13 @@ QStringList matchingFiles(const QString& windowsPath) {
     return out;
 }
 
-bool copyOne(const QString& from, const QString& to) {
-    QFile in(from);
-    if (!in.open(QIODevice::ReadOnly)) return false;
-    QSaveFile out(to);
-    if (!out.open(QIODevice::WriteOnly)) return false;
-    char buffer[1 << 16];
-    for (;;) {
-        const qint64 n = in.read(buffer, sizeof buffer);
-        if (n < 0) return false;  // QSaveFile drops the partial copy
-        if (n == 0) break;
-        if (out.write(buffer, n) != n) return false;
-    }
-    return out.commit();
+// Why a copy did not arrive, as the interpreter says it; the target is then
+// as it was before (WholeFile).
+QString copyFailure(const QString& from, const QString& to) {
+    int error = 0;
+    if (WholeFile::copy(from, to, &error)) return {};
+    return WholeFile::isDiskFull(error) ? QStringLiteral("There is not enough space on the disk.")
+                                        : QStringLiteral("Access is denied.");
 }
 
 bool sameFile(const QString& a, const QString& b) {
@@ -77,11 +71,19 @@ Outcome copyFiles(const QString& source, const QString& target) {
         return {false, QStringLiteral("The syntax of the command is incorrect.")};
 
     int copied = 0;
+    // A failure ends the copy; the count names only the files that arrived.
+    const auto stopped = [&](const QString& from, const QString& why) {
+        const QString windows = Drives::toWindows(from);
+        return Outcome{false, QStringLiteral("%1 - %2 %3 file(s) copied.")
+                                  .arg(windows.isEmpty() ? from : windows, why)
+                                  .arg(copied)};
+    };
     for (const QString& from : sources) {
         const QString to =
             intoFolder ? targetFolder + QLatin1Char('/') + QFileInfo(from).fileName() : targetHost;
-        if (sameFile(from, to)) return {false, QStringLiteral("The file cannot be copied onto itself.")};
-        if (!copyOne(from, to)) return {false, QStringLiteral("Access is denied.")};
+        if (sameFile(from, to))
+            return stopped(from, QStringLiteral("The file cannot be copied onto itself."));
+        if (const QString why = copyFailure(from, to); !why.isEmpty()) return stopped(from, why);
         ++copied;
     }
     return {true, QStringLiteral("%1 file(s) copied.").arg(copied)};

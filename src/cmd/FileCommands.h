@@ -16,7 +16,9 @@ struct Outcome {
 // Copies one file, or every file matching a pattern, over an existing target.
 // The target is a file, a folder to copy into, or a folder and a pattern (the
 // copies keep their names). A target is replaced in one step, never left
-// half-written.
+// half-written: a copy that cannot be written whole (a full drive) leaves the
+// old target and ends the command with an error that counts only the files
+// copied before it.
 Outcome copyFiles(const QString& source, const QString& target);
 
 // Gives a file or folder a new name (no folder part) in its own folder; an

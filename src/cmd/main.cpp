@@ -8,6 +8,7 @@
 #include "cmd/UserMessages.h"
 #include "platform/CommandLineOptions.h"
 #include "platform/Drives.h"
+#include "platform/ReadSignal.h"
 
 namespace {
 
@@ -63,6 +64,8 @@ int main(int argc, char** argv) {
     qputenv("ORVALLE_CMD_DEPTH", QByteArray::number(depth));
 
     const std::optional<QStringList> lines = BatchInterpreter::readLines(hostBatch);
+    // The caller may write its next batch file under the same name now.
+    ReadSignal::send();
     if (!lines) {
         std::fprintf(stderr, "The system cannot find the file specified.\n");
         appendCmdLog(QStringLiteral("%1: cannot be read").arg(given));

@@ -4,6 +4,8 @@
 
 #include "platform/EmulatorDialect.h"
 #include "platform/Keyboard.h"
+#include "platform/LineValue.h"
+#include "platform/RuntimeError.h"
 #include "platform/Windows.h"
 
 namespace {
@@ -21,8 +23,11 @@ bool dialogue(Steps steps) {
 }
 
 // Opens one of the emulator's file prompts and answers it with a path. A
-// path that cannot be typed (a line break) is refused before the prompt opens.
+// path that cannot be one path (a line break, a double quote) is refused
+// before the prompt opens.
 void answerPrompt(const QString& promptKeys, const QString& path) {
+    if (const QString problem = LineValue::problem({{QStringLiteral("The path"), path}}); !problem.isEmpty())
+        throw RuntimeError(ErrorNumber::InvalidProcedureCall, problem);
     const QString pathKeys = KeyStringLiteral(path);
     KeyString::parse(pathKeys);
     AppActivate(EmulatorWindowTitle);

@@ -17,8 +17,8 @@ using PauseFunction = std::function<void(float seconds)>;
 // Each dialogue activates the emulator's window before it types. It ends at
 // the first step that fails (no such window, keys refused), silently, and
 // answers whether it got through every step. Paths are typed exactly as
-// written, whatever characters they hold; a path holding a line break is
-// never typed (the dialogue ends before its first key).
+// written, whatever characters they hold; a path holding a line break or a
+// double quote is never typed (the dialogue ends before its first key).
 //
 // With atari800 (EmulatorDialect), the screenshot is F10 alone and its file
 // is moved to the path asked for, the exit is F9, and there is no disk

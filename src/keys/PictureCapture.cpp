@@ -1,5 +1,7 @@
 #include "keys/PictureCapture.h"
 
+#include <QElapsedTimer>
+#include <QThread>
 #include <cmath>
 #include <exception>
 
@@ -8,6 +10,7 @@
 #include "keys/cSendKeys.h"
 #include "platform/FileSystem.h"
 #include "platform/Keyboard.h"
+#include "platform/LineValue.h"
 #include "platform/RuntimeError.h"
 #include "platform/Shell.h"
 #include "platform/Ui.h"
@@ -20,7 +23,9 @@ namespace {
 
 constexpr int NoCurrentRecord = 3021;
 constexpr int InvalidUseOfNull = 94;
+constexpr int BadFileName = 52;
 constexpr std::uint8_t KeyF1 = 112, KeyF10 = 121;
+constexpr int ConverterWaitMs = 5000;
 
 // Runs the part of a capture after its preparation: a failure there (the
 // emulator gone, a file busy, the converter missing) ends it without a word.
@@ -62,10 +67,17 @@ void removeIfExists(const QString& path) {
 void convert(const Window& window, const QString& d, const QString& screenshotFile) {
     const QString caption = window.currentCaption();
     const QString name = window.lastRunName();
-    if (caption.isEmpty() || !isPlainName(caption) || !isPlainName(name + QStringLiteral(".jpg")) ||
-        d.contains(QLatin1Char('"')))
-        return;
-    Shell(converterCommandLine(d, screenshotFile, caption, name), WindowStyle::MinimizedFocus);
+    if (caption.isEmpty() || !isPlainName(caption) || !isPlainName(name + QStringLiteral(".jpg"))) return;
+    const qint64 converter =
+        Shell(converterCommandLine(d, screenshotFile, caption, name), WindowStyle::MinimizedFocus);
+    // The details panel is filled next: a picture still being written would
+    // not show. A converter that takes longer is left to finish on its own.
+    QElapsedTimer waited;
+    waited.start();
+    while (ShellCommand::isRunning(converter) && waited.elapsed() < ConverterWaitMs) {
+        Ui::doEvents();
+        QThread::msleep(10);
+    }
 }
 
 // The emulator saves its screen, and the picture is made from it when the
@@ -120,6 +132,10 @@ QString atariFolder() {
         throw RuntimeError(InvalidUseOfNull, QStringLiteral("Invalid use of Null"));
     QString d = config->atariDir.toString();
     if (!d.endsWith(QLatin1Char('\\'))) d += QLatin1Char('\\');
+    // The screenshot's path is typed into the emulator and handed to the
+    // converter: it has to be one path.
+    if (const QString problem = LineValue::problem({{QStringLiteral("AtariDir"), d}}); !problem.isEmpty())
+        throw RuntimeError(BadFileName, QStringLiteral("No picture can be taken. ") + problem);
     return d;
 }
 

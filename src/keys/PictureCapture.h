@@ -32,7 +32,8 @@ inline const QString CommandLineSnapshotFile = QStringLiteral("atari000.pcx");
 
 // The Atari folder d: Config.AtariDir of the catalogue at DatabasePath with
 // "\" appended when it does not end in one. RuntimeError 3021 without a
-// Config row, 94 when AtariDir is Null.
+// Config row, 94 when AtariDir is Null, 52 when it holds a line break or a
+// double quote (no picture path can be made of it).
 QString atariFolder();
 
 // Whether text can stand as one file or folder name inside its folder: none

@@ -12,6 +12,8 @@
 
 #include "keys/EmulatorInterface.h"
 #include "launch/SettingsPanel.h"
+#include "platform/LineBreaks.h"
+#include "platform/LineValue.h"
 #include "platform/Ui.h"
 #include "store/Catalogue.h"
 #include "support/FILES.h"
@@ -145,8 +147,23 @@ void DriveSlots::imgFloppy_DragDrop(qint16 Index) {
     // A drag begun on an empty list carries no entry.
     const std::optional<qint32> code = selectedProgramCode ? selectedProgramCode() : std::nullopt;
     if (!code) return;
-    if (const std::optional<ProgramRecord> row = Catalogue().programByCode(*code)) {
-        const QString path = row->fileName1.toString();
+    const std::optional<ProgramRecord> row = Catalogue().programByCode(*code);
+    // The path is typed into the emulator's prompt: one that cannot be a
+    // path is refused before the slot changes or any key goes out.
+    const QString path = row ? row->fileName1.toString() : txtFloppy[Index]->Tag;
+    const QString problem =
+        LineValue::problem({{row ? QStringLiteral("FileName1") : QStringLiteral("Its path"), path}});
+    if (!problem.isEmpty()) {
+        const QString refused =
+            row ? QStringLiteral("The entry \"%1\" cannot be put into drive %2.")
+                      .arg(LineBreaks::shown(row->name.toString()))
+                      .arg(Index + 1)
+                : QStringLiteral("The disk of drive %1 cannot be put into the emulator.").arg(Index + 1);
+        Ui::msgBox(refused + QStringLiteral(" Nothing was typed into the emulator. ") + problem,
+                   Ui::Exclamation, Ui::ProgramTitle);
+        return;
+    }
+    if (row) {
         setPicture(Index, containsAtr(path) ? Picture::LoadedDisk : Picture::Program);
         txtFloppy[Index]->setText(GetFileName(path));
         txtFloppy[Index]->Tag = path;

@@ -23,7 +23,8 @@ public:
 // frame, slots 3 and 4 hidden on the window (filled all the same). A
 // mouse-up on the program list fills them from the selected entry; a line
 // dragged from the list onto a drive icon goes into that slot and is put
-// into the running emulator's drive.
+// into the running emulator's drive. A path holding a double quote or a line
+// break cannot be typed as one path: that drop shows why and changes nothing.
 class DriveSlots : public QObject {
     Q_OBJECT
 public:

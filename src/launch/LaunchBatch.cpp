@@ -53,4 +53,14 @@ QStringList lines(LaunchShape shape, const QString& atariFolder, const QString& 
             QString()};
 }
 
+BatchValues values(LaunchShape shape, const QString& atariFolder, const QString& fileName1,
+                   const QString& name) {
+    BatchValues out{{QStringLiteral("FileName1"), fileName1}};
+    if (shape != LaunchShape::General)
+        out.append({QStringLiteral("AtariDir"), atariFolder});
+    else if (launchFile(fileName1, name) != fileName1)
+        out.append({QStringLiteral("Name"), name});
+    return out;
+}
+
 }  // namespace LaunchBatch

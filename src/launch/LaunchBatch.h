@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include "launch/EmulatorRegistry.h"
+#include "support/BatchFile.h"
 
 // The batch file that starts the emulator for a launch, as text lines. The
 // lines are written one by one, each ended by CR LF.
@@ -27,5 +28,11 @@ QString launchFile(const QString& fileName1, const QString& name);
 // puts "start " before the program that is opened by its name.
 QStringList lines(EmulatorRegistry::LaunchShape shape, const QString& atariFolder, const QString& fileName1,
                   const QString& name, const QString& winVersion);
+
+// The values from outside that lines() puts into the lines of this shape,
+// named by their fields: FileName1 always, AtariDir for a listing and a 5200
+// cartridge, Name when a general launch opens the Name-based path.
+BatchValues values(EmulatorRegistry::LaunchShape shape, const QString& atariFolder, const QString& fileName1,
+                   const QString& name);
 
 }  // namespace LaunchBatch

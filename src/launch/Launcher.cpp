@@ -1,5 +1,7 @@
 #include "launch/Launcher.h"
 
+#include <functional>
+
 #include "launch/LaunchBatch.h"
 #include "platform/LineBreaks.h"
 #include "platform/RuntimeError.h"
@@ -16,6 +18,19 @@ constexpr int InvalidUseOfNull = 94;
 QString requiredText(const QVariant& value) {
     if (value.isNull()) throw RuntimeError(InvalidUseOfNull, QStringLiteral("Invalid use of Null"));
     return value.toString();
+}
+
+QString cannotBeStarted(const QString& name) {
+    return QStringLiteral("The entry \"%1\" cannot be started.").arg(LineBreaks::shown(name));
+}
+
+// The batch lines' own check, with the entry named in front of its message.
+void refuseForEntry(const QString& name, const std::function<void()>& check) {
+    try {
+        check();
+    } catch (const RuntimeError& e) {
+        throw RuntimeError(e.number(), cannotBeStarted(name) + QLatin1Char(' ') + e.description());
+    }
 }
 
 void writeBatch(const QStringList& lines) {
@@ -47,18 +62,34 @@ std::optional<Started> launch(qint32 programCode, const EmulatorRegistry::PanelS
     Started started{requiredText(row->name), requiredText(row->fileName1), launch.run};
     const QStringList lines =
         LaunchBatch::lines(launch.shape, atariFolder, started.fileName1, started.name, winVersion);
-    try {
+    refuseForEntry(started.name, [&] {
         RefuseLineBreaks(LaunchBatch::BatchPath, lines);
-    } catch (const RuntimeError& e) {
-        throw RuntimeError(e.number(), QStringLiteral("The entry \"%1\" cannot be started. %2")
-                                           .arg(LineBreaks::shown(started.name), e.description()));
-    }
+        RefuseBatchValues(LaunchBatch::BatchPath,
+                          LaunchBatch::values(launch.shape, atariFolder, started.fileName1, started.name));
+    });
 
     // The emulator reads its settings when it starts: all of them go first.
     EmulatorRegistry::apply(launch.writes);
     writeBatch(lines);
     Shell(LaunchBatch::BatchPath, WindowStyle::MinimizedNoFocus);
     return started;
+}
+
+QString saveRefusal(qint32 programCode, const QString& name) {
+    Catalogue catalogue;
+    const std::optional<ProgramRecord> row = catalogue.programByCode(programCode);
+    if (!row || row->fileName1.isNull()) return {};
+    const std::optional<ConfigRecord> config = catalogue.config();
+    // Without an Atari folder the launch fails on its own, as it says.
+    const QString atariFolder = config && !config->atariDir.isNull()
+                                    ? LaunchBatch::atariFolder(config->atariDir.toString())
+                                    : QString();
+    const QString fileName1 = row->fileName1.toString();
+    const QString problem = LineValue::problem(
+        LaunchBatch::values(EmulatorRegistry::launchShape(fileName1), atariFolder, fileName1, name));
+    if (problem.isEmpty()) return {};
+    return QStringLiteral("%1 Nothing was saved and nothing was started. %2")
+        .arg(cannotBeStarted(row->name.toString()), problem);
 }
 
 }  // namespace Launcher

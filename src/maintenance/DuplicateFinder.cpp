@@ -26,9 +26,8 @@ QString asFolder(const QString& sPath) {
 
 // Batch lines quote their paths; a double quote inside one would end the
 // quotes early and make the line name another file.
-void refuseDoubleQuote(const QString& sPath) {
-    if (sPath.contains(QLatin1Char('"')))
-        throw RuntimeError(52, QStringLiteral("Bad file name or number: %1").arg(sPath));
+void refuseInLine(const QString& batch, const QString& what, const QString& sPath) {
+    RefuseBatchValues(batch, {{what, sPath}});
 }
 
 std::optional<qint32> crcOfFile(const QString& sPath) {
@@ -82,15 +81,15 @@ QList<DiskFileGroup> ListDiskFiles(const QString& sSource) {
 }
 
 QString CopyUniqueLine(const QString& sPath, const QString& sDest) {
-    refuseDoubleQuote(sPath);
-    refuseDoubleQuote(sDest);
+    refuseInLine(CopyUniqueBatch, QStringLiteral("The file"), sPath);
+    refuseInLine(CopyUniqueBatch, QStringLiteral("The destination folder"), sDest);
     const QChar q = QLatin1Char('"');
     return QStringLiteral("Copy ") + q + sPath + q + QLatin1Char(' ') + q + sDest + GetFileName(sPath) + q;
 }
 
 void CopyUniqueFiles(const QString& sSource, const QString& sDest) {
     const QString dest = asFolder(sDest);
-    refuseDoubleQuote(dest);
+    refuseInLine(CopyUniqueBatch, QStringLiteral("The destination folder"), dest);
     QStringList lines;
     for (const DiskFileGroup& group : ListDiskFiles(sSource))
         lines << CopyUniqueLine(group.files.first(), dest);
@@ -117,7 +116,7 @@ QStringList DuplicatesToDelete(const DiskFileGroup& group, const QString& sDest)
 }
 
 void DeleteDuplicateFiles(const QString& sSource, const QString& sDest) {
-    refuseDoubleQuote(sDest);
+    refuseInLine(DeleteBatch, QStringLiteral("The destination folder"), sDest);
     for (const DiskFileGroup& group : ListDiskFiles(sSource))
         for (const QString& target : DuplicatesToDelete(group, sDest)) DeleteFileViaBatch(target);
 }

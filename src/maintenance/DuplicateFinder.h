@@ -38,7 +38,8 @@ QList<DiskFileGroup> ListDiskFiles(const QString& sSource);
 
 // The copy line for a group's kept file: Copy "path" "destination+name".
 // A path or destination holding a double quote would end its quotes early
-// and name another file: RuntimeError 52.
+// and name another file, one holding a line break would split the line:
+// RuntimeError 52.
 QString CopyUniqueLine(const QString& sPath, const QString& sDest);
 
 // Lists sSource, writes C:\ataribatch.bat with the copy line of every group

@@ -47,10 +47,10 @@ QString missingExtractor(const QString& program) {
         .arg(program, Settings::iniPath());
 }
 
+// Hidden names do not count: the extractor works in a hidden folder of its
+// own there, and only what it moves out of it is unpacked.
 int entryCount(const QString& hostFolder) {
-    return int(QDir(hostFolder)
-                   .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
-                   .size());
+    return int(QDir(hostFolder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size());
 }
 
 // The frame shared by the three tools: a folder's matching plain files

@@ -95,14 +95,17 @@ private:
             // this one keeps its own name and is handled under it.
             const QString newName = StrippedName(name);
             if (!newName.isEmpty() && !FileExists(folder + newName)) {
-                RunDos(RenameCommand(folder, name, newName));
+                RunDos(RenameCommand(folder, name, newName), {{QStringLiteral("The file"), folder + name},
+                                                              {QStringLiteral("The new name"), newName}});
                 if (FileExists(folder + newName)) name = newName;
             }
         }
 
         qint32 crc = 0;
+        qint32 length = 0;
         try {
             stream_.fileAtHost(folder + name, hostFolder + QLatin1Char('/') + name);
+            length = stream_.Length();
             crc = crc32_.GetFileCrc32(stream_);
         } catch (const RuntimeError&) {
             report_.unreadable.append(folder + name);
@@ -113,9 +116,22 @@ private:
         if (!db_.programsOfTabWithCrc(EverythingTabNumber, QString::number(crc)).isEmpty()) return;
 
         const QString target = NewFileTargetName(name);
-        RunDos(CopyCommand(folder, name, destination_, target));
-        if (!FileExists(destination_ + target)) report_.notCopied.append(folder + name);
+        RunDos(CopyCommand(folder, name, destination_, target),
+               {{QStringLiteral("The file"), folder + name},
+                {QStringLiteral("The copy"), destination_ + target}});
+        if (!holds(destination_ + target, length, crc)) report_.notCopied.append(folder + name);
         Ui::doEvents();
+    }
+
+    // Whether the copy arrived whole: a copy that failed (a full drive) leaves
+    // no file, or the one that was there before, which may differ.
+    bool holds(const QString& file, qint32 length, qint32 crc) {
+        try {
+            stream_.file(file);
+            return stream_.Length() == length && crc32_.GetFileCrc32(stream_) == crc;
+        } catch (const RuntimeError&) {
+            return false;
+        }
     }
 
     Catalogue& db_;

@@ -59,7 +59,9 @@ QString FindNewFilesRefusal(const QString& sourceDir, const QString& destDir);
 // when its CRC is 0 or a TabNumber 99 row holds it, else copies it into
 // sDest under NewFileTargetName. The renames and copies run through RunDos.
 // A missing "\" at the end of either folder is supplied. What could not be
-// read or copied is added to report (when given) and the walk goes on.
+// read or copied is added to report (when given) and the walk goes on: a copy
+// counts only when the destination file, read back once the command's wait is
+// over, has the source's length and CRC.
 void CopyNewFiles(Catalogue& db, const QString& sDest, const QString& sPath, const QString& sSpec,
                   FindNewFilesReport* report = nullptr);
 

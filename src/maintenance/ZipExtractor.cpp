@@ -7,14 +7,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 
 #include "platform/Drives.h"
 #include "platform/FileSystem.h"
 #include "platform/LineBreaks.h"
 #include "platform/RuntimeError.h"
+#include "platform/WholeFile.h"
 
 namespace {
 
@@ -38,13 +39,11 @@ QString entryName(archive_entry* entry) {
     return {};
 }
 
-bool sameBytes(const QString& first, const QString& second) {
-    QFile a(first), b(second);
-    if (!a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly) || a.size() != b.size()) return false;
-    while (!a.atEnd()) {
-        if (a.read(ChunkSize) != b.read(ChunkSize)) return false;
-    }
-    return true;
+// Why an entry's file is not on disk: the drive is full, or another failure.
+QString cannotBeWritten(const WholeFile::Writer& out) {
+    return (out.diskFull() ? QStringLiteral("cannot be written, the drive is full (%1)")
+                           : QStringLiteral("cannot be written (%1)"))
+        .arg(out.errorString());
 }
 
 // A folder of the user's tree may be a link to somewhere else; an entry's
@@ -213,50 +212,51 @@ void ZipExtractor::Unzip() {
             skip(QStringLiteral("a folder of that name exists"));
             continue;
         }
-        // Written under a hidden name beside its place, so that neither a
-        // listing nor a failure ever shows half a file.
-        QTemporaryFile temp(targetFolder + QStringLiteral("/.unzip-XXXXXX"));
-        if (!temp.open()) {
-            skip(QStringLiteral("cannot be written"));
-            continue;
-        }
-        bool written = true;
+        // An existing file is compared, never replaced; a new one is written
+        // under a hidden name beside its place, so that neither a listing nor
+        // a failure ever shows half a file.
+        const bool existed = QFileInfo::exists(target);
+        QFile existing(target);
+        bool same = existed && existing.open(QIODevice::ReadOnly);
+        std::optional<WholeFile::Writer> out;
+        if (!existed) out.emplace(target);
+        QString failed = out && out->error() != 0 ? cannotBeWritten(*out) : QString();
         char buffer[ChunkSize];
-        for (;;) {
+        while (failed.isEmpty()) {
             const la_ssize_t got = archive_read_data(zip.get(), buffer, sizeof buffer);
             if (got == 0) break;
             if (got < 0) {
-                skip(errorText(zip.get()));
-                written = false;
+                failed = errorText(zip.get());
                 break;
+            }
+            if (existed) {
+                same = same && existing.read(got) == QByteArray::fromRawData(buffer, got);
+                continue;
             }
             stopped = overLimits(unpacked, got, archiveSize, targetFolder);
             if (!stopped.isEmpty()) break;
             unpacked += got;
-            if (temp.write(buffer, got) != got) {
-                skip(QStringLiteral("cannot be written"));
-                written = false;
-                break;
-            }
+            if (!out->write(buffer, got)) failed = cannotBeWritten(*out);
         }
         if (!stopped.isEmpty()) break;
-        if (!written || !temp.flush()) continue;
-        temp.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-
-        if (QFileInfo::exists(target)) {
+        if (!failed.isEmpty()) {
+            skip(failed);
+            continue;
+        }
+        if (existed) {
             // Unpacked before, or another file that must not be lost.
-            if (sameBytes(temp.fileName(), target))
+            if (same && existing.atEnd())
                 ++outcome_.filesWritten;
             else
                 skip(QStringLiteral("a different file of that name exists"));
             continue;
         }
-        // The rename never replaces a file that appeared meanwhile.
-        if (!temp.rename(target)) {
-            skip(QStringLiteral("cannot be written"));
+        // The commit never replaces a file that appeared meanwhile.
+        if (!out->commit(WholeFile::Replace::No)) {
+            skip(out->error() == EEXIST ? QStringLiteral("a different file of that name exists")
+                                        : cannotBeWritten(*out));
             continue;
         }
-        temp.setAutoRemove(false);
         madeFiles.append(target);
         ++outcome_.filesWritten;
     }

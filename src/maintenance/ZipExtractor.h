@@ -19,9 +19,10 @@
 // Windows name cannot hold (control characters and line breaks among them,
 // each reported on stderr) are skipped, and so are links and special
 // files. Each file appears whole or not at all (written beside its place
-// under a hidden name first). An existing file is never replaced: one with
-// the same bytes counts as unpacked, any other is kept and the entry is
-// skipped.
+// under a hidden name first); one that cannot be written whole (a full
+// drive) is skipped, so the archive does not count as unpacked. An existing
+// file is never replaced: one with the same bytes counts as unpacked, any
+// other is kept and the entry is skipped.
 //
 // An archive whose entries would flood the drive is not unpacked: when the
 // bytes unpacked pass both limits.totalBytes and limits.timesArchiveSize

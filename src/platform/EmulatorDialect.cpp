@@ -7,6 +7,7 @@
 
 #include "platform/Drives.h"
 #include "platform/Settings.h"
+#include "platform/WholeFile.h"
 
 namespace EmulatorDialect {
 
@@ -28,8 +29,9 @@ bool collectAtari800Screenshot(const QString& windowsPath) {
     const QString saved = atari800ScreenshotPath();
     const QString target = Drives::toHost(windowsPath);
     if (target.isEmpty() || !QFile::exists(saved)) return false;
-    QFile::remove(target);
-    return QFile::rename(saved, target);
+    // The picture there before stays until the new one is in place whole
+    // (the settings folder may lie on another drive).
+    return WholeFile::move(saved, target);
 }
 
 }  // namespace EmulatorDialect

@@ -22,7 +22,8 @@ QString atari800ScreenshotPath();
 void discardAtari800Screenshot();
 
 // After F10: moves atari800's screenshot to a Windows path (replacing what is
-// there); false when atari800 has not written one.
+// there, whole or not at all); false when atari800 has not written one or it
+// could not be moved.
 bool collectAtari800Screenshot(const QString& windowsPath);
 
 }  // namespace EmulatorDialect

@@ -4,11 +4,11 @@
 #include "platform/FileSystemInternal.h"
 #include "platform/LineBreaks.h"
 #include "platform/RuntimeError.h"
+#include "platform/WholeFile.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
-#include <QSaveFile>
 #include <QSet>
 #include <algorithm>
 #include <cerrno>
@@ -255,28 +255,13 @@ void FileCopy(const QString& source, const QString& destination) {
         if (S_ISDIR(to.st_mode) || !writableByUser(to))
             raise(ErrorNumber::PathFileAccessError);
     }
-    QFile in(sourceHost);
-    if (!in.open(QIODevice::ReadOnly))
+    if (!QFile(sourceHost).open(QIODevice::ReadOnly))
         raise(ErrorNumber::PermissionDenied);
-    // Written beside the target and renamed over it when complete.
-    QSaveFile out(targetHost);
-    if (!out.open(QIODevice::WriteOnly))
-        raise(ErrorNumber::PathFileAccessError);
-    QByteArray buffer(1 << 20, Qt::Uninitialized);
-    for (;;) {
-        const qint64 n = in.read(buffer.data(), buffer.size());
-        if (n < 0)
-            raise(ErrorNumber::PathFileAccessError);
-        if (n == 0)
-            break;
-        if (out.write(buffer.constData(), n) != n)
-            raise(out.error() == QFileDevice::ResourceError ? ErrorNumber::DiskFull
-                                                            : ErrorNumber::PathFileAccessError);
-    }
-    if (!out.commit())
-        raise(ErrorNumber::PathFileAccessError);
-    // The copy keeps the original's read-only state, as on the platform.
-    ::chmod(encode(targetHost).constData(), from.st_mode & 0777);
+    // Written beside the target and renamed over it when complete; the copy
+    // keeps the original's read-only state, as on the platform.
+    int error = 0;
+    if (!WholeFile::copy(sourceHost, targetHost, &error))
+        raiseWriteFailure(destination, error);
 }
 
 void Name(const QString& oldPath, const QString& newPath) {

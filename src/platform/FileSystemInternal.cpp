@@ -3,6 +3,7 @@
 #include "platform/Drives.h"
 #include "platform/FileSystem.h"
 #include "platform/RuntimeError.h"
+#include "platform/WholeFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -43,6 +44,16 @@ void raise(int number) {
             text = QStringLiteral("Path/File access error");
     }
     throw RuntimeError(number, text);
+}
+
+void raiseWriteFailure(const QString& path, int error) {
+    if (!WholeFile::isDiskFull(error)) raise(ErrorNumber::PathFileAccessError);
+    const bool hasDrive = path.size() >= 2 && path.at(0).isLetter() && path.at(1) == QLatin1Char(':');
+    const QString hostFolder = hasDrive ? Drives::hostFolder(path.at(0).toUpper()) : QString();
+    if (hostFolder.isEmpty()) raise(ErrorNumber::DiskFull);
+    throw RuntimeError(ErrorNumber::DiskFull, QStringLiteral("Disk full: drive %1: (%2) has no room left")
+                                                  .arg(path.at(0).toUpper())
+                                                  .arg(hostFolder));
 }
 
 int numberForErrno(int error, int otherwise) {

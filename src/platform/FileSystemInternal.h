@@ -12,6 +12,9 @@ constexpr int BadFileName = 52;
 constexpr int FileAlreadyExists = 58;
 
 [[noreturn]] void raise(int number);
+// A file of the Windows path that could not be written whole (errno error):
+// 61 naming the drive and its host folder when the drive is full, else 75.
+[[noreturn]] void raiseWriteFailure(const QString& path, int error);
 // The platform's number for a failed host call.
 int numberForErrno(int error, int otherwise);
 

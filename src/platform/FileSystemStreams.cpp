@@ -4,8 +4,9 @@
 #include "platform/FileSystemInternal.h"
 #include "platform/RuntimeError.h"
 
+#include "platform/WholeFile.h"
+
 #include <QFile>
-#include <QSaveFile>
 #include <cstdio>
 #include <exception>
 
@@ -13,43 +14,46 @@ namespace FileSystem {
 
 using namespace internal;
 
-TextFileWriter::TextFileWriter(const QString& path) : exceptionsAtOpen_(std::uncaught_exceptions()) {
+TextFileWriter::TextFileWriter(const QString& path)
+    : path_(path), exceptionsAtOpen_(std::uncaught_exceptions()) {
     const QString host = newEntryHostPath(path);
     struct stat st;
     if (statHost(host, &st) && (S_ISDIR(st.st_mode) || !writableByUser(st)))
         raise(ErrorNumber::PathFileAccessError);
-    file_ = std::make_unique<QSaveFile>(host);
-    if (!file_->open(QIODevice::WriteOnly))
-        raise(ErrorNumber::PathFileAccessError);
+    file_ = std::make_unique<WholeFile::Writer>(host);
+    if (const int error = file_->error()) {
+        file_.reset();
+        raiseWriteFailure(path, error);
+    }
 }
 
 TextFileWriter::~TextFileWriter() {
     if (!file_)
         return;
     if (std::uncaught_exceptions() > exceptionsAtOpen_) {
-        file_->cancelWriting();
+        file_->cancel();
         return;
     }
     if (!file_->commit())
-        std::fprintf(stderr, "orvalle: could not write %s\n", qPrintable(file_->fileName()));
+        std::fprintf(stderr, "orvalle: could not write %s: %s\n", qPrintable(file_->targetPath()),
+                     qPrintable(file_->errorString()));
 }
 
 void TextFileWriter::printLine(const QString& text) {
     if (!file_)
         raise(ErrorNumber::InvalidProcedureCall);
-    const QByteArray bytes = text.toUtf8() + "\r\n";
-    if (file_->write(bytes) != bytes.size())
-        raise(file_->error() == QFileDevice::ResourceError ? ErrorNumber::DiskFull
-                                                           : ErrorNumber::PathFileAccessError);
+    if (!file_->write(text.toUtf8() + "\r\n")) {
+        const std::unique_ptr<WholeFile::Writer> file = std::move(file_);
+        raiseWriteFailure(path_, file->error());
+    }
 }
 
 void TextFileWriter::close() {
     if (!file_)
         return;
-    const std::unique_ptr<QSaveFile> file = std::move(file_);
+    const std::unique_ptr<WholeFile::Writer> file = std::move(file_);
     if (!file->commit())
-        raise(file->error() == QFileDevice::ResourceError ? ErrorNumber::DiskFull
-                                                          : ErrorNumber::PathFileAccessError);
+        raiseWriteFailure(path_, file->error());
 }
 
 BinaryFileReader::BinaryFileReader(const QString& path) {

@@ -4,14 +4,18 @@
 #include <memory>
 
 class QFile;
-class QSaveFile;
+
+namespace WholeFile {
+class Writer;
+}
 
 namespace FileSystem {
 
 // A text file opened for output: created anew (an existing file is
 // replaced), written line by line, each line ending in CR LF, in UTF-8 (the
 // host's character set). The lines go to a file beside the target that takes
-// the target's name on close(), so a reader never sees half a file. Opening
+// the target's name on close() only when every byte reached the disk, so a
+// reader never sees half a file and a failed write keeps the old one. Opening
 // raises 76 when the folder is missing, 52 for a name Windows cannot hold, 75
 // when the target is a folder or read-only. When the writer is destroyed
 // without close(), the file is still completed, unless an exception is on its
@@ -25,11 +29,13 @@ public:
 
     // The text (which may hold line ends of its own) followed by CR LF.
     void printLine(const QString& text = QString());
-    // Completes the file; 75 (or 61 disk full) when it cannot be written.
+    // Completes the file; 75 (or 61 disk full, naming the drive) when it
+    // cannot be written whole.
     void close();
 
 private:
-    std::unique_ptr<QSaveFile> file_;
+    QString path_;
+    std::unique_ptr<WholeFile::Writer> file_;
     int exceptionsAtOpen_;
 };
 

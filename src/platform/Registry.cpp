@@ -1,6 +1,7 @@
 #include "platform/Registry.h"
 
 #include "platform/Settings.h"
+#include "platform/WholeFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -203,39 +204,16 @@ void removeLeftoverTemps(const QString& file) {
     }
 }
 
-// Temporary file in the same folder, synced, then renamed over the old file.
+// Temporary file in the same folder, synced, then renamed over the old file;
+// named after this process, so that the next write can tell a killed one's.
 qint32 save(const QString& file, const RegFile& reg) {
-    const QByteArray bytes = serialise(reg);
     const QString folder = QFileInfo(file).absolutePath();
     QDir().mkpath(folder);
     removeLeftoverTemps(file);
-    const QByteArray target = QFile::encodeName(file);
-    const QByteArray temp = target + '.' + QByteArray::number(::getpid()) + ".tmp";
-    int error = 0;
-    const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        error = errno;
-    } else {
-        qsizetype done = 0;
-        while (done < bytes.size() && !error) {
-            const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
-            if (n < 0 && errno != EINTR)
-                error = errno;
-            else if (n > 0)
-                done += n;
-        }
-        if (!error && ::fsync(fd) != 0)
-            error = errno;
-        if (::close(fd) != 0 && !error)
-            error = errno;
-        if (!error && ::rename(temp.constData(), target.constData()) != 0)
-            error = errno;
-        if (error)
-            ::unlink(temp.constData());
-    }
-    if (error) {
-        report(file, QString::fromLocal8Bit(std::strerror(error)));
-        return errnoCode(error);
+    WholeFile::Writer out(file, WholeFile::Temporary::ByProcess);
+    if (!out.write(serialise(reg)) || !out.commit()) {
+        report(file, out.errorString());
+        return errnoCode(out.error());
     }
     // The rename itself reaches the disk with the folder.
     const int dirFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 
 #include "platform/Drives.h"
+#include "platform/ReadSignal.h"
 #include "platform/RuntimeError.h"
 #include "platform/Settings.h"
 
@@ -161,6 +162,7 @@ QStringList resolveProgram(const QString& windowsProgram, const QString& current
     const QString program = windowsProgram.trimmed();
     if (program.isEmpty()) return {};
     if (const QStringList mapped = mappedProgram(program); !mapped.isEmpty()) return mapped;
+    if (const QString companion = companionProgram(program); !companion.isEmpty()) return {companion};
     if (program.endsWith(QStringLiteral(".bat"), Qt::CaseInsensitive)) {
         const QString batch = batchFile(program, currentFolder);
         return batch.isEmpty() ? QStringList{} : QStringList{interpreterPath(), batch};
@@ -185,13 +187,16 @@ QString batchFile(const QString& windowsProgram, const QString& currentFolder) {
     return QFileInfo(host).isFile() ? host : QString();
 }
 
-QStringList hostCommand(const QString& commandLine, const QString& currentFolder) {
+QStringList hostCommand(const QString& commandLine, const QString& currentFolder, bool* isBatch) {
     QStringList argv;
+    QString batch;
     const ProgramSplit split = splitProgram(commandLine, [&](const QString& candidate) {
         argv = resolveProgram(candidate, currentFolder);
+        batch = argv.isEmpty() ? QString() : batchFile(candidate, currentFolder);
         return !argv.isEmpty();
     });
     if (!split.found) throw RuntimeError(ErrorNumber::FileNotFound, QStringLiteral("File not found"));
+    if (isBatch) *isBatch = !batch.isEmpty();
     for (const QString& argument : splitArguments(split.arguments)) argv.append(hostArgument(argument));
     return argv;
 }
@@ -202,20 +207,38 @@ QString interpreterPath() {
     const QString configured =
         Settings::ini().value(QStringLiteral("Programs"), QStringLiteral("orvalle-cmd"));
     if (!configured.isEmpty()) return configured;
-    if (QCoreApplication::instance()) {
-        const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/orvalle-cmd");
-        if (isHostProgram(beside)) return beside;
-    }
-    return QStringLiteral("orvalle-cmd");
+    const QString own = ownProgram(QStringLiteral("orvalle-cmd"));
+    return own.isEmpty() ? QStringLiteral("orvalle-cmd") : own;
 }
 
-qint64 startDetached(const QStringList& argv, int windowStyle, const QString& hostWorkingDirectory) {
+QString companionProgram(const QString& windowsProgram) {
+    const QString name = withoutExe(fileNameOf(windowsProgram.trimmed()));
+    if (name.compare(QStringLiteral("i_view32"), Qt::CaseInsensitive) == 0)
+        return ownProgram(QStringLiteral("orvalle-convert"));
+    if (name.compare(QStringLiteral("arcx"), Qt::CaseInsensitive) == 0)
+        return ownProgram(QStringLiteral("orvalle-arcx"));
+    return {};
+}
+
+QString ownProgram(const QString& name) {
+    if (QCoreApplication::instance()) {
+        const QString beside = QCoreApplication::applicationDirPath() + QLatin1Char('/') + name;
+        if (isHostProgram(beside)) return beside;
+    }
+    return QStandardPaths::findExecutable(name);
+}
+
+namespace {
+
+qint64 start(const QStringList& argv, int windowStyle, const QString& hostWorkingDirectory,
+             ReadSignal::Waiter* readSignal) {
     if (argv.isEmpty()) throw RuntimeError(ErrorNumber::FileNotFound, QStringLiteral("File not found"));
     QProcess process;
     process.setProgram(argv.first());
     process.setArguments(argv.mid(1));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("ORVALLE_WINDOW_STYLE"), QString::number(windowStyle));
+    if (readSignal) readSignal->addTo(environment);
     process.setProcessEnvironment(environment);
     if (!hostWorkingDirectory.isEmpty()) process.setWorkingDirectory(hostWorkingDirectory);
     qint64 pid = 0;
@@ -224,11 +247,26 @@ qint64 startDetached(const QStringList& argv, int windowStyle, const QString& ho
     return pid;
 }
 
+}  // namespace
+
+qint64 startDetached(const QStringList& argv, int windowStyle, const QString& hostWorkingDirectory) {
+    return start(argv, windowStyle, hostWorkingDirectory, nullptr);
+}
+
+qint64 startBatch(const QStringList& argv, int windowStyle) {
+    ReadSignal::Waiter readSignal;
+    const qint64 pid = start(argv, windowStyle, QString(), &readSignal);
+    readSignal.wait();
+    return pid;
+}
+
 }  // namespace ShellCommand
 
 qint64 Shell(const QString& commandLine, int windowStyle) {
-    const QStringList argv = ShellCommand::hostCommand(commandLine, Drives::currentDirectory());
-    return ShellCommand::startDetached(argv, windowStyle);
+    bool isBatch = false;
+    const QStringList argv = ShellCommand::hostCommand(commandLine, Drives::currentDirectory(), &isBatch);
+    return isBatch ? ShellCommand::startBatch(argv, windowStyle)
+                   : ShellCommand::startDetached(argv, windowStyle);
 }
 
 namespace ShellCommand {

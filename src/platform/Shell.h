@@ -59,24 +59,40 @@ QStringList resolveProgram(const QString& windowsProgram, const QString& current
 QString batchFile(const QString& windowsProgram, const QString& currentFolder);
 
 // Host argument vector of a whole command line; RuntimeError 53 "File not
-// found" when its program cannot be found.
-QStringList hostCommand(const QString& commandLine, const QString& currentFolder);
+// found" when its program cannot be found. *isBatch tells whether it runs a
+// batch file through the interpreter.
+QStringList hostCommand(const QString& commandLine, const QString& currentFolder, bool* isBatch = nullptr);
 
 // The interpreter for batch files: $ORVALLE_CMD, else [Programs] orvalle-cmd,
 // else orvalle-cmd next to the running executable, else on the PATH.
 QString interpreterPath();
+
+// The host program for a Windows program that the platform brings along,
+// used when [Programs] names none: the converter for i_view32.exe, the ARC
+// extractor for arcx; empty for any other name.
+QString companionProgram(const QString& windowsProgram);
+
+// One of our own programs: beside the running executable, else on the PATH
+// (the bare name when it is on neither).
+QString ownProgram(const QString& name);
 
 // Starts argv without waiting, in hostWorkingDirectory (the process's own
 // when empty); returns the process id. RuntimeError 53 when it cannot start.
 qint64 startDetached(const QStringList& argv, int windowStyle,
                      const QString& hostWorkingDirectory = QString());
 
+// Starts the interpreter on a batch file (argv from hostCommand) and waits,
+// a few seconds at most, until it has read the file or has ended, so that
+// the caller may rewrite the file at once.
+qint64 startBatch(const QStringList& argv, int windowStyle);
+
 // Whether a program started by startDetached is still running.
 bool isRunning(qint64 pid);
 
 }  // namespace ShellCommand
 
-// Starts the program of a Windows command line and never waits; returns its
-// task id (the process id). RuntimeError 53 "File not found" when the program
+// Starts the program of a Windows command line and never waits for it; a
+// batch file is waited for only until its interpreter has read it. Returns
+// its task id (the process id). RuntimeError 53 "File not found" when the program
 // cannot be found or started.
 qint64 Shell(const QString& commandLine, int windowStyle = WindowStyle::MinimizedFocus);

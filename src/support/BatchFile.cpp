@@ -8,21 +8,30 @@ namespace {
 
 constexpr int BadFileName = 52;
 
+QString nothingDone(const QString& batchPath) {
+    return QStringLiteral("Nothing was written to %1 and nothing was started.").arg(batchPath);
+}
+
 }  // namespace
 
 void RefuseLineBreaks(const QString& batchPath, const QStringList& lines) {
     for (const QString& line : lines)
         if (LineBreaks::holds(line))
-            throw RuntimeError(BadFileName,
-                               QStringLiteral("Nothing was written to %1 and nothing was started. This line "
-                                              "holds a line break (shown as \\n or \\r), which no file or "
-                                              "folder name can hold and which would make it more than one "
-                                              "command:\n%2")
-                                   .arg(batchPath, LineBreaks::shown(line)));
+            throw RuntimeError(
+                BadFileName, QStringLiteral("%1 This line holds a line break (shown as \\n or \\r), which no "
+                                            "file or folder name can hold and which would make it more "
+                                            "than one command:\n%2")
+                                 .arg(nothingDone(batchPath), LineBreaks::shown(line)));
 }
 
-void WriteBatchFile(const QString& batchPath, const QStringList& lines) {
+void RefuseBatchValues(const QString& batchPath, const BatchValues& values) {
+    if (const QString problem = LineValue::problem(values); !problem.isEmpty())
+        throw RuntimeError(BadFileName, nothingDone(batchPath) + QLatin1Char(' ') + problem);
+}
+
+void WriteBatchFile(const QString& batchPath, const QStringList& lines, const BatchValues& values) {
     RefuseLineBreaks(batchPath, lines);
+    RefuseBatchValues(batchPath, values);
     FileSystem::TextFileWriter file(batchPath);
     for (const QString& line : lines) file.printLine(line);
     file.close();

@@ -1,19 +1,33 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
+
+#include "platform/LineValue.h"
 
 // Every batch file the program hands to the command interpreter is written
 // here, line by line, each line ending in CR LF. A line holding a CR or an LF
 // would reach the interpreter as more than one command line (a catalogue row
 // edited or imported with a line break in a file name would run what follows
-// it), so such a batch file is refused whole: nothing is written and the
-// caller starts nothing.
+// it), and a value holding a double quote would end the quotes the line puts
+// around it (so that the rest is read as another program and its arguments).
+// Such a batch file is refused whole: nothing is written and the caller
+// starts nothing.
+
+// The values (file names, folders, names) that went into a batch file's lines.
+using BatchValues = QList<LineValue::Named>;
 
 // Raises RuntimeError 52 when a line holds a line break; the message names
 // the batch file and the line, its line breaks shown as "\r" and "\n".
 void RefuseLineBreaks(const QString& batchPath, const QStringList& lines);
 
-// Writes the batch file anew after RefuseLineBreaks; an existing file is
-// replaced only when the new one is complete.
-void WriteBatchFile(const QString& batchPath, const QStringList& lines);
+// Raises RuntimeError 52 when a value holds a line break or a double quote;
+// the message names the batch file and the value and shows it.
+void RefuseBatchValues(const QString& batchPath, const BatchValues& values);
+
+// Writes the batch file anew after RefuseLineBreaks and RefuseBatchValues.
+// An existing file is replaced only when the new one is complete: one that
+// cannot be written whole (a full drive: 61, naming the drive) stays as it
+// was.
+void WriteBatchFile(const QString& batchPath, const QStringList& lines, const BatchValues& values = {});

@@ -92,10 +92,11 @@ QStringList DeleteBatchLines(const QString& sFile) {
         {QStringLiteral("del \"") + sFile + QLatin1Char('"'), QString(), QStringLiteral("exit"), QString()});
 }
 
-void RunDos(const QString& sCommand) {
+void RunDos(const QString& sCommand, const BatchValues& values) {
     const QStringList lines = RunDosBatchLines(sCommand);
     // Refused at once: no retry makes such a command line fit.
     RefuseLineBreaks(RunDosBatch, lines);
+    RefuseBatchValues(RunDosBatch, values);
     // A call made while another one waits leaves the other's batch file
     // alone until its interpreter is done with it.
     raiseIfGivenUp(retryEverySecond([&] {
@@ -121,11 +122,11 @@ void RunDos(const QString& sCommand) {
 }
 
 void DeleteFileViaBatch(const QString& sFile) {
-    // The quotes around the path in the batch line would end early and
-    // name another file.
-    if (sFile.contains(QLatin1Char('"'))) throw RuntimeError(52, QStringLiteral("Bad file name or number"));
     const QStringList lines = DeleteBatchLines(sFile);
     RefuseLineBreaks(DeleteBatch, lines);
+    // A double quote would end the quotes around the path early and name
+    // another file.
+    RefuseBatchValues(DeleteBatch, {{QStringLiteral("The file to delete"), sFile}});
     // An earlier call's interpreter gets to read its file first (as in RunDos).
     for (int tries = 0; tries < 10 * BatchRunnerTries && batchInUse(DeleteBatch); ++tries) Pause(0.1f);
     WriteBatchFile(DeleteBatch, lines);

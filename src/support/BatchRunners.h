@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "support/BatchFile.h"
+
 // Batch-file runners of the FILES module: file work handed to the command
 // interpreter through small batch files in the root of drive C:, and file
 // deletion with waits and retries. None of them waits for the interpreter to
@@ -23,8 +25,10 @@ QStringList DeleteBatchLines(const QString& sFile);
 // second later, when the batch file is gone again. A failing step is tried
 // again every second; when writing or starting the batch file keeps failing,
 // RuntimeError is raised with the last error's number. A command line
-// holding a line break is refused at once (RefuseLineBreaks).
-void RunDos(const QString& sCommand);
+// holding a line break, or one of the values it was made of (values: the
+// folders and names, as the caller names them) holding a line break or a
+// double quote, is refused at once (RefuseLineBreaks, RefuseBatchValues).
+void RunDos(const QString& sCommand, const BatchValues& values = {});
 
 // Deletes one file through C:\tmpZDbatch.bat (started minimised), then
 // removes that batch file. A path holding a double quote or a line break

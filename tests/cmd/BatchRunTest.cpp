@@ -7,9 +7,11 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
+#include <QStandardPaths>
 #include <QUuid>
 
 #include "cmd/BatchInterpreter.h"
+#include "common/FileSizeLimit.h"
 #include "common/TempMachine.h"
 #include "common/WaitUntil.h"
 #include "platform/Shell.h"
@@ -125,6 +127,85 @@ TEST_F(BatchRun, AnyOtherFileOpenedByItsAssociation) {
             .match(shown)
             .hasMatch())
         << shown.toStdString();
+}
+
+// The suggested line names the emulator for the file's machine: atari800
+// (through its adapter) only for the types atari800 opens.
+TEST_F(BatchRun, TheMissingAssociationSuggestsTheEmulatorOfTheFilesType) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("PATH", "/usr/bin:/bin");
+    const QString beside = QFileInfo(ORVALLE_CMD_EXE).absolutePath() + "/orvalle-atari800";
+    const QString adapter =
+        !QStandardPaths::findExecutable("orvalle-atari800", {"/usr/bin", "/bin"}).isEmpty()
+            ? "orvalle-atari800"
+        : QFileInfo(beside).isExecutable() ? '"' + beside + '"'
+                                           : "atari800";
+    const struct {
+        const char* file;
+        QString line;
+    } cases[] = {
+        {"x.atx", ".atx=" + adapter + " %1"}, {"x.ATZ", ".atz=" + adapter + " %1"},
+        {"x.xex", ".xex=" + adapter + " %1"}, {"x.cas", ".cas=" + adapter + " %1"},
+        {"x.car", ".car=" + adapter + " %1"}, {"x.a52", ".a52=" + adapter + " %1"},
+        {"x.a26", ".a26=stella %1"},          {"x.lnx", ".lnx=mednafen %1"},
+        {"x.txt", ".txt=<program> %1"},       {"x.bas", ".bas=<program> %1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        TempMachine::writeFile(m.atariFolder() + "/Games/" + c.file, "data");
+        QFile::remove(m.cmdMessages());
+        runBatch({QString("\"D:\\Atari\\Games\\%1\"").arg(c.file), "exit"}, QString(), environment);
+        const QString shown = QString::fromUtf8(TempMachine::readFile(m.cmdMessages()));
+        EXPECT_TRUE(shown.endsWith(" in " + m.configDir() + "/orvalle.ini:\n\n" + c.line + "\n\n"))
+            << shown.toStdString();
+    }
+}
+
+// An association whose program does not start says so in a message box:
+// the file, why, the line of orvalle.ini and what to change. The same
+// whether the program would have been waited for (a later line has work)
+// or not.
+TEST_F(BatchRun, AnAssociatedProgramThatDoesNotStartIsShownWithTheFix) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("PATH", "/usr/bin:/bin");
+    const QString adapter = QFileInfo(ORVALLE_ATARI800_EXE).absoluteFilePath();
+    const QString missing = m.root() + "/no such/emulator";
+    const QString notAProgram = TempMachine::writeFile(m.root() + "/bin/not-a-program", "#!/bin/sh\n");
+    const struct {
+        const char* extension;
+        QString line;
+        QString why;
+        QString fix;
+    } cases[] = {
+        // Installed beside the interpreter, which a desktop session's PATH may lack.
+        {"atx", ".atx=orvalle-atari800 %1", "the program orvalle-atari800 is not on the PATH",
+         "orvalle-atari800 is installed in " + QFileInfo(adapter).absolutePath() +
+             ", beside orvalle-cmd. To start it from there, change the line to:\n\n.atx=\"" + adapter +
+             "\" %1"},
+        {"xfd", "xfd=no-such-emulator -run %1", "the program no-such-emulator is not on the PATH",
+         "Install no-such-emulator into a folder on the PATH, or write its full path in that line."},
+        {"dcm", ".dcm=\"" + missing + "\" %1", "there is no program " + missing,
+         "Correct the program in that line."},
+        {"pro", ".pro=" + notAProgram + " %1", notAProgram + " is not a program that can be run",
+         "Correct the program in that line."},
+    };
+    for (const auto& c : cases) m.appendIni("[Associations]\n" + c.line + "\n");
+    for (const auto& c : cases) {
+        for (const QString later : {"exit", "cd \\"}) {
+            SCOPED_TRACE(c.line.toStdString() + " then " + later.toStdString());
+            const QString file = QString("D:\\Atari\\Games\\x.%1").arg(c.extension);
+            TempMachine::writeFile(m.atariFolder() + "/Games/x." + c.extension, "disk");
+            QFile::remove(m.cmdMessages());
+            QFile::remove(m.configDir() + "/orvalle-cmd.log");
+            const QString err = runBatch({'"' + file + '"', later}, QString(), environment);
+            EXPECT_TRUE(err.contains(" cannot be started: ")) << err.toStdString();
+            EXPECT_TRUE(log().contains(" cannot be started: ")) << log().toStdString();
+            EXPECT_EQ(QString::fromUtf8(TempMachine::readFile(m.cmdMessages())),
+                      "Orvalle\n" + file + " cannot be opened: " + c.why +
+                          ".\n\nThis line under [Associations] in " + m.configDir() +
+                          "/orvalle.ini names the program:\n\n" + c.line + "\n\n" + c.fix + "\n\n");
+        }
+    }
 }
 
 TEST_F(BatchRun, WithoutADesktopTheMissingAssociationIsLoggedOnly) {
@@ -289,6 +370,53 @@ TEST_F(BatchRun, RenameCopyAndDeleteAsTheBatchesUseThem) {
     EXPECT_EQ(QDir(a + "/_Unique").entryList(QDir::Files, QDir::Name),
               (QStringList{"Bob's Game.atr", "Bobby.xex", "Zaxxon 1982Sega.atr"}));
     EXPECT_FALSE(QFileInfo::exists(a + "/New/gone.atr"));
+}
+
+// A drive with less room than the copy needs (a file-size limit, which
+// orvalle-cmd inherits): no part of the copy appears, an old target stays
+// byte for byte, and the log has an error line whose count names only the
+// files that arrived.
+TEST_F(BatchRun, ACopyOntoAFullDriveLeavesNoPartOfItAndSaysSo) {
+    const QString a = m.atariFolder();
+    const QByteArray big(20000, 'x');
+    TempMachine::writeFile(a + "/New/a-small.atr", "small");
+    TempMachine::writeFile(a + "/New/b-big.atr", big);
+    TempMachine::writeFile(a + "/Old/b-big.atr", "the old copy");
+    QDir().mkpath(a + "/_Unique");
+    const struct {
+        const char* line;
+        QStringList arrived;  // in _Unique afterwards, hidden files included
+        const char* logged;
+    } cases[] = {
+        {"copy \"D:\\Atari\\New\\b-big.atr\" \"D:\\Atari\\_Unique\\b-big.atr\"",
+         {},
+         "error: D:\\Atari\\New\\b-big.atr - There is not enough space on the disk. 0 file(s) copied."},
+        {"copy \"D:\\Atari\\New\\b-big.atr\" \"D:\\Atari\\Old\\\"",
+         {},
+         "error: D:\\Atari\\New\\b-big.atr - There is not enough space on the disk. 0 file(s) copied."},
+        {"copy \"D:\\Atari\\New\\*.atr\" \"D:\\Atari\\_Unique\\\"",
+         {"a-small.atr"},
+         "error: D:\\Atari\\New\\b-big.atr - There is not enough space on the disk. 1 file(s) copied."},
+    };
+    for (const auto& c : cases) {
+        QFile::remove(m.configDir() + "/orvalle-cmd.log");
+        QString err;
+        {
+            FileSizeLimit full(16384);
+            err = runBatch({c.line});
+        }
+        EXPECT_TRUE(err.contains("There is not enough space on the disk.")) << c.line << err.toStdString();
+        EXPECT_TRUE(log().contains(c.logged)) << log().toStdString();
+        for (const QString& line : log().split('\n'))  // no line claims a copy that did not arrive
+            EXPECT_TRUE(!line.contains("copied.") || line.contains("error:")) << line.toStdString();
+        EXPECT_EQ(QDir(a + "/_Unique").entryList(QDir::Files | QDir::Hidden), c.arrived) << c.line;
+        EXPECT_EQ(QDir(a + "/Old").entryList(QDir::Files | QDir::Hidden), QStringList{"b-big.atr"});
+        EXPECT_EQ(TempMachine::readFile(a + "/Old/b-big.atr"), "the old copy");
+    }
+    // With room enough the same copy arrives whole.
+    EXPECT_EQ(runBatch({cases[0].line}), "");
+    EXPECT_EQ(TempMachine::readFile(a + "/_Unique/b-big.atr"), big);
+    EXPECT_TRUE(log().contains("1 file(s) copied.")) << log().toStdString();
 }
 
 }  // namespace

@@ -85,7 +85,8 @@ TEST(CommandLine, InstallPutsTheProgramsTheDesktopEntryTheIconAndTheCatalogueInP
     ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
 
     const QString p = prefix.path();
-    for (const char* program : {"/bin/orvalle", "/bin/orvalle-cmd"})
+    for (const char* program :
+         {"/bin/orvalle", "/bin/orvalle-cmd", "/bin/orvalle-convert", "/bin/orvalle-arcx"})
         EXPECT_TRUE(QFileInfo(p + program).isExecutable()) << program;
     EXPECT_TRUE(QFileInfo(p + "/share/orvalle/Atari.mdb").isFile());
     for (int size : {16, 32, 48, 64, 128, 256}) {

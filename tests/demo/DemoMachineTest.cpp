@@ -5,7 +5,9 @@
 #include <QProcess>
 #include <QPushButton>
 
+#include "common/ScopedPath.h"
 #include "common/TempMachine.h"
+#include "common/WaitUntil.h"
 #include "maintenance/frmUtility.h"
 #include "platform/Settings.h"
 #include "platform/Ui.h"
@@ -33,6 +35,8 @@ TEST(DemoMachine, TheMaintenancePagesWorkOnTheirDefaultFolders) {
     Settings::reload();
     const QByteArray oldCmd = qgetenv("ORVALLE_CMD");
     qputenv("ORVALLE_CMD", ORVALLE_CMD_EXE);
+    // The demo names no ARC extractor: ours is found on the PATH.
+    ScopedPath path(QFileInfo(ORVALLE_ARCX_EXE).absolutePath());
     QDir::setCurrent(atari);
     const QString oldDatabasePath = DatabasePath, oldAtariFolder = AtariFolder;
     DatabasePath = "D:\\Atari\\Atari.mdb";
@@ -44,18 +48,25 @@ TEST(DemoMachine, TheMaintenancePagesWorkOnTheirDefaultFolders) {
         form.Form_Load();
         form.cmdFindNewFiles->click();
         form.cmdUnZipFiles->click();
+        form.txtUnZipSpec->setText("*.arc");
+        form.cmdUnZipFiles->click();
         for (const auto& shown : ui.shown) prompts.append(shown.prompt);
     }
+    // The extractor is not waited for.
+    EXPECT_TRUE(waitUntil([&] { return QFileInfo::exists(atari + "/__NEW/ROCKET.TXT"); }, 20000));
     qputenv("ORVALLE_CMD", oldCmd);
     DatabasePath = oldDatabasePath;
     AtariFolder = oldAtariFolder;
 
-    EXPECT_EQ(prompts, QStringList({"Operation Complete!", "Done!"}));
+    EXPECT_EQ(prompts, QStringList({"Operation Complete!", "Done!", "Done!"}));
     // The new file was found (its parentheses taken out on the way), the
-    // one the catalogue holds was not; the zip archive was unpacked.
+    // one the catalogue holds was not; the zip archive was unpacked, and the
+    // ARC archive in place.
     EXPECT_EQ(filesIn(atari + "/_Unique"), QStringList({"Star Hopper 1984Demo.xex"}));
     EXPECT_EQ(filesIn(atari + "/__NEW"),
-              QStringList({"Moon Base.atr", "Moon Base.txt", "Pixel Pilot.xex", "Star Hopper 1984Demo.xex"}));
+              QStringList({"Moon Base.atr", "Moon Base.txt", "Pixel Pilot.xex", "ROCKET.TXT", "ROCKET.XEX",
+                           "Rocket Run.arc", "Star Hopper 1984Demo.xex"}));
+    EXPECT_TRUE(QFileInfo(atari + "/ProgramImages").isDir());
 }
 
 }  // namespace

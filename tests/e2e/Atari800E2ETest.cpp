@@ -1,10 +1,11 @@
 // orvalle-atari800 between the program and an emulator window: with a stand-in
 // that answers atari800's keys, the picture capture and the exit work through
-// the window title the adapter gives; with the real atari800, when it is on
-// the PATH, the options it is started with are accepted and it shows its
-// window.
+// the window title the adapter gives, and our own converter makes the entry's
+// picture; with the real atari800, when it is on the PATH, the options it is
+// started with are accepted and it shows its window.
 #include <QDir>
 #include <QFile>
+#include <QImageReader>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -113,6 +114,27 @@ TEST_F(Atari800E2E, TakePictureThroughTheAdaptersWindowTitle) {
     const QStringList typed = keys().filter("KEY ");
     EXPECT_EQ(typed.filter("F10").size(), typed.size()) << typed.join('\n').toStdString();
     EXPECT_TRUE(keys().contains("SCREENSHOT " + EmulatorDialect::atari800ScreenshotPath()));
+}
+
+// No converter named in orvalle.ini: the program's own, beside it, makes
+// the entry's JPEG from the screenshot that the adapter moved into place.
+TEST_F(Atari800E2E, TakePictureMakesTheEntrysJpegWithTheProgramsOwnConverter) {
+    installStandIn();
+    addEntries();
+    startOrvalle();
+    SendKeys("{ENTER}", true);  // launch Archon
+    ASSERT_TRUE(waitForKey("READY"));
+    ASSERT_TRUE(waitFor([] { return TryAppActivate("Atari800Win Plus 4.0: ARCHON.ATR"); }));
+
+    const QString jpeg = machine.atariFolder() + "/ProgramImages/Games/Archon.jpg";
+    for (int attempt = 0; attempt < 3 && !QFile::exists(jpeg); ++attempt) {
+        AppActivate("Orvalle");
+        SendKeys("%t", true);
+        waitFor([&] { return QFile::exists(jpeg); }, 5000);
+    }
+    QImageReader reader(jpeg);
+    EXPECT_EQ(reader.format(), "jpeg") << keys().join('\n').toStdString();
+    EXPECT_FALSE(reader.read().isNull());
 }
 
 TEST_F(Atari800E2E, PictureBatchClosesEachAtari800WithF9) {

@@ -7,6 +7,7 @@
 #include "keys/PictureCapture.h"
 #include "launch/LaunchTestMachine.h"
 #include "platform/KeyboardBackend.h"
+#include "platform/RuntimeError.h"
 #include "platform/Shell.h"
 #include "platform/ShellTestFakes.h"
 #include "platform/Ui.h"
@@ -86,14 +87,21 @@ const QStringList ScreenshotSteps = {"activate Atari800Win Plus 4.0: found", "ke
 
 }  // namespace
 
+// The details are filled once the converter is done, so that they show the
+// new picture.
 TEST_F(CaptureTest, TakePictureConvertsTheScreenshotIntoTheCurrentTabsFolder) {
+    bool pictureAtFill = false;
+    window.fillDetails = [&] {
+        log << "fill";
+        pictureAtFill = QFile::exists(host + "/ProgramImages/Games/Jumpman.jpg");
+    };
     PictureCapture::snapRunningProgram(window);
 
     EXPECT_EQ(log, QStringList{"caption"} + ScreenshotSteps + QStringList({"caption", "fill"}));
+    EXPECT_TRUE(pictureAtFill);
     EXPECT_EQ(recorder->typed(), "{F10}D:\\Atari\\snapshot.png{ENTER}");
     EXPECT_TRUE(QDir(host + "/ProgramImages/Games").exists());
     EXPECT_EQ(starts(), QStringList{startFor("snapshot.png", "ProgramImages/Games/Jumpman.jpg")});
-    waitForFile(host + "/ProgramImages/Games/Jumpman.jpg");
     QFile picture(host + "/ProgramImages/Games/Jumpman.jpg");
     ASSERT_TRUE(picture.open(QIODevice::ReadOnly));
     EXPECT_EQ(picture.readAll(), CaptureFakes::ScreenshotBytes);
@@ -250,6 +258,33 @@ TEST_F(CaptureOddFolderTest, BlanksAndKeyNotationInPathsStayLiteral) {
               QStringList{startFor("snapshot.png", "ProgramImages/Arcade Games/Jumpman Junior (1984).jpg")});
     waitForFile(host + "/ProgramImages/Arcade Games/Jumpman Junior (1984).jpg");
     EXPECT_TRUE(QFile::exists(host + "/ProgramImages/Arcade Games/Jumpman Junior (1984).jpg"));
+}
+
+namespace {
+
+class CaptureQuotedFolderTest : public CaptureTestBase {
+protected:
+    CaptureQuotedFolderTest() : CaptureTestBase("At\" \"ari") {}
+};
+
+}  // namespace
+
+// The screenshot's path is typed into the emulator and handed to the
+// converter; an Atari folder holding a double quote makes no path: the
+// capture says so before it does anything.
+TEST_F(CaptureQuotedFolderTest, AnAtariFolderHoldingADoubleQuoteTakesNoPicture) {
+    try {
+        PictureCapture::snapRunningProgram(window);
+        ADD_FAILURE() << "a picture was taken";
+    } catch (const RuntimeError& e) {
+        EXPECT_EQ(e.number(), 52);
+        EXPECT_EQ(e.description(),
+                  "No picture can be taken. AtariDir holds a double quote (\"), which no file or folder name "
+                  "can hold:\nD:\\At\" \"ari\\");
+    }
+    EXPECT_TRUE(log.isEmpty()) << log.join(", ").toStdString();
+    EXPECT_TRUE(recorder->entries().empty());
+    EXPECT_TRUE(starts(1, 300).isEmpty());
 }
 
 TEST(CaptureCore, ConverterCommandLineAndDelayAnswers) {

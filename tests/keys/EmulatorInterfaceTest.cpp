@@ -44,10 +44,13 @@ TEST_F(EmulatorInterfaceTest, DiskIntoDriveTypesThePathLiterally) {
 }
 
 // A path holding a line break would answer the prompt early and type the
-// rest as keys: the dialogue ends before it activates the window or types.
-TEST_F(EmulatorInterfaceTest, APathWithALineBreakIsNeverTyped) {
+// rest as keys, and no path holds a double quote: the dialogue ends before
+// it activates the window or types.
+TEST_F(EmulatorInterfaceTest, APathWithALineBreakOrADoubleQuoteIsNeverTyped) {
     EXPECT_FALSE(PutDiskIntoDrive("D:\\Atari\\a\ndel x\n.atr", pause));
     EXPECT_FALSE(RequestScreenshot("D:\\Atari\r\\snapshot.png", pause));
+    EXPECT_FALSE(PutDiskIntoDrive("D:\\Atari\\a\" \"b.atr", pause));
+    EXPECT_FALSE(RequestScreenshot("D:\\At\"ari\\snapshot.png", pause));
     EXPECT_TRUE(recorder->trace().isEmpty());
     EXPECT_TRUE(waits.isEmpty());
 }

@@ -11,6 +11,7 @@
 #include "launch/LaunchTestMachine.h"
 #include "platform/KeyboardBackend.h"
 #include "platform/KeyboardRecorder.h"
+#include "platform/Ui.h"
 
 using Picture = DriveSlots::Picture;
 
@@ -197,6 +198,43 @@ TEST_F(DriveSlotsTest, DropWithoutAnEntryOrAnEmulator) {
     ASSERT_TRUE(drop(drives.imgFloppy[0]));
     EXPECT_FALSE(drives.Dragging);
     EXPECT_EQ(drives.txtFloppy[0]->Tag, "D:\\Atari\\Games\\JUMPMAN.ATR");
+    EXPECT_TRUE(keys->entries().empty());
+}
+
+// The path is typed into the emulator's prompt as a key string. One holding
+// a double quote (from a shared or imported catalogue) is no path: the drop
+// says so, naming the entry and showing the path, changes no slot and sends
+// no key. A slot's earlier path that is sent again is held to the same rule.
+TEST_F(DriveSlotsTest, ADropWhosePathHoldsADoubleQuoteTypesNothing) {
+    Ui::ScriptedBackend ui;
+    fill(oneDisk);
+    const QStringList before = tags();
+    const QList<Picture> picturesBefore = pictures();
+    const char* file = "D:\\Atari\\Games\\x.atr\" \"D:\\Atari\\Atari.mdb";
+    selected = LaunchTestMachine::addEntry("Evil", file, {{"FileName2", "D:\\Atari\\y\".atr"}});
+    drives.prgList_MouseDown();
+    ASSERT_TRUE(drop(drives.imgFloppy[1]));
+    ASSERT_EQ(ui.shown.size(), 1);
+    EXPECT_EQ(ui.shown[0].prompt,
+              QStringLiteral("The entry \"Evil\" cannot be put into drive 2. Nothing was typed "
+                             "into the emulator. FileName1 holds a double quote (\"), which no "
+                             "file or folder name can hold:\n%1")
+                  .arg(file));
+    EXPECT_EQ(tags(), before);
+    EXPECT_EQ(pictures(), picturesBefore);
+    EXPECT_TRUE(keys->entries().empty());
+    EXPECT_TRUE(waits.isEmpty());
+
+    // The entry deleted meanwhile: the path its click put into the slot
+    // would be sent again.
+    fill(*selected);
+    Catalogue().deleteProgram(*selected);
+    ASSERT_TRUE(drop(drives.imgFloppy[1]));
+    ASSERT_EQ(ui.shown.size(), 2);
+    EXPECT_EQ(
+        ui.shown[1].prompt,
+        "The disk of drive 2 cannot be put into the emulator. Nothing was typed into the emulator. Its path "
+        "holds a double quote (\"), which no file or folder name can hold:\nD:\\Atari\\y\".atr");
     EXPECT_TRUE(keys->entries().empty());
 }
 

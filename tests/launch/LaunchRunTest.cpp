@@ -7,6 +7,8 @@
 
 #include "launch/LaunchTestMachine.h"
 #include "launch/Launcher.h"
+#include "platform/Registry.h"
+#include "platform/RuntimeError.h"
 #include "platform/ShellTestFakes.h"
 
 using ShellFakes::canonical;
@@ -66,4 +68,48 @@ TEST_F(LaunchRun, EachShapeStartsItsProgramOnTheEntrysFile) {
     // The interpreter reports no line it could not run.
     EXPECT_FALSE(TempMachine::readFile(machine.configDir() + "/orvalle-cmd.log").contains("error"))
         << TempMachine::readFile(machine.configDir() + "/orvalle-cmd.log").toStdString();
+}
+
+// A row whose file holds a double quote (from a shared or imported catalogue)
+// would have the interpreter start another program with the row's own
+// arguments: nothing is written and nothing runs. The fake program on D: and
+// the one on the PATH log any start; a good launch afterwards shows that the
+// interpreter has run since.
+TEST_F(LaunchRun, ADoubleQuoteInTheEntrysFileRunsNothing) {
+    const QString touch =
+        TempMachine::writeFile(machine.driveD() + "/bin/touch", "#!/bin/sh\necho ran >> \"$0.log\"\n");
+    QFile::setPermissions(touch, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(machine.driveD() + "/bin") + ":" + oldPath);
+    const QByteArray old = "\"D:\\Atari\\Games\\Archon.atr\"\r\nexit\r\n";
+    TempMachine::writeFile(machine.driveC() + "/AtariRun.Bat", old);
+
+    for (const char* file :
+         {"D:\\bin\\touch\" \"D:\\Atari\\pwned.atr", "Z:\\bin\\sh\" -c \"touch pwned; x.atr"}) {
+        const qint32 code = LaunchTestMachine::addEntry("Evil", file);
+        try {
+            Launcher::launch(code, {0, 0, 0}, "98");
+            ADD_FAILURE() << file << ": started";
+        } catch (const RuntimeError& e) {
+            EXPECT_TRUE(e.description().startsWith("The entry \"Evil\" cannot be started.")) << e.what();
+            EXPECT_TRUE(
+                e.description().endsWith(QStringLiteral("FileName1 holds a double quote (\"), which no "
+                                                        "file or folder name can hold:\n%1")
+                                             .arg(file)))
+                << e.what();
+        }
+        EXPECT_EQ(TempMachine::readFile(machine.driveC() + "/AtariRun.Bat"), old);
+        EXPECT_FALSE(QFile::exists(Registry::filePath(HKEY_CURRENT_USER)));
+    }
+
+    const QString disk = TempMachine::writeFile(machine.atariFolder() + "/Games/Good.atr", "disk");
+    ASSERT_TRUE(
+        Launcher::launch(LaunchTestMachine::addEntry("Good", "D:\\Atari\\Games\\Good.atr"), {0, 0, 0}, "98"));
+    const auto record = waitForRecord(diskEmulator);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->mid(0, 2), QStringList({"-run", disk}));
+    EXPECT_FALSE(QFile::exists(touch + ".log"));
+    EXPECT_TRUE(QDir(machine.atariFolder()).entryList({"pwned*"}).isEmpty());
+    EXPECT_TRUE(QDir(machine.root()).entryList({"pwned*"}).isEmpty());
+    qputenv("PATH", oldPath);
 }

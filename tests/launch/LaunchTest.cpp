@@ -2,6 +2,7 @@
 
 #include <QDir>
 
+#include "common/FileSizeLimit.h"
 #include "launch/LaunchBatch.h"
 #include "launch/LaunchTestMachine.h"
 #include "launch/Launcher.h"
@@ -88,6 +89,27 @@ TEST(LaunchBatch, LinesOfEachShape) {
     }
 }
 
+// The values from outside that each shape's lines carry, and only those.
+TEST(LaunchBatch, ValuesAreThoseTheLinesCarry) {
+    struct Case {
+        const char* file;
+        const char* name;
+        QStringList values;  // what=text
+    } cases[] = {
+        {"D:\\A\\Demo.bas", "Other", {"FileName1=D:\\A\\Demo.bas", "AtariDir=D:\\Atari\\"}},
+        {"D:\\A\\PAC.A52", "Pac", {"FileName1=D:\\A\\PAC.A52", "AtariDir=D:\\Atari\\"}},
+        {"D:\\A\\JUMPMAN.ATR", "JUMPMAN", {"FileName1=D:\\A\\JUMPMAN.ATR"}},
+        {"D:\\A\\JUMPMAN.ATR", "Jumpman", {"FileName1=D:\\A\\JUMPMAN.ATR", "Name=Jumpman"}},
+    };
+    for (const Case& c : cases) {
+        QStringList values;
+        for (const LineValue::Named& v :
+             LaunchBatch::values(EmulatorRegistry::launchShape(c.file), "D:\\Atari\\", c.file, c.name))
+            values << v.what + "=" + v.text;
+        EXPECT_EQ(values, c.values) << c.file << " " << c.name;
+    }
+}
+
 namespace {
 
 // The launch with a recording stand-in for the command interpreter, so that a
@@ -101,6 +123,18 @@ struct LaunchTest : ::testing::Test {
     ~LaunchTest() override { qunsetenv("ORVALLE_CMD"); }
 
     bool interpreterStarted() { return ShellFakes::waitForRecord(interpreter, 300).has_value(); }
+
+    // Launches a new entry; the description of the refusal (number 52), or
+    // the empty text when it was started.
+    QString refusal(const QString& name, const QString& file) {
+        try {
+            Launcher::launch(LaunchTestMachine::addEntry(name, file), panel, "XP");
+            return {};
+        } catch (const RuntimeError& e) {
+            EXPECT_EQ(e.number(), 52) << e.what();
+            return e.description();
+        }
+    }
 };
 
 }  // namespace
@@ -177,24 +211,105 @@ TEST_F(LaunchTest, ALineBreakInTheEntrysFileIsRefusedBeforeAnythingIsWritten) {
         {"Pac", "D:\\Atari\\5200\\Pac\ntouch pwned\n.a52"},
         {"Name\nsplit", "D:\\Atari\\Games\\X.atr"},  // the Name-based path holds it
     };
+    for (const auto& c : cases)
+        EXPECT_TRUE(
+            refusal(c.name, c.file)
+                .startsWith(
+                    QStringLiteral("The entry \"%1\" cannot be started. Nothing was written to "
+                                   "C:\\AtariRun.bat and nothing was started. This line holds a line break "
+                                   "(shown as \\n or \\r), which no file or folder name can hold and which "
+                                   "would make it more than one command:\n")
+                        .arg(QString(c.name).replace("\n", "\\n"))))
+            << c.name;
+    EXPECT_TRUE(registryFileBytes().isEmpty());
+    EXPECT_FALSE(machine.hasBatch());
+    EXPECT_FALSE(interpreterStarted());
+}
+
+// A double quote in a value would end the quotes the line puts around it,
+// and the rest would run as another program with arguments of the row's
+// choosing: refused before anything is written, naming the entry and showing
+// the value.
+TEST_F(LaunchTest, ADoubleQuoteInAValueOfTheLinesIsRefusedBeforeAnythingIsWritten) {
+    const struct {
+        const char* name;
+        const char* file;
+        const char* value;  // which value the message names
+    } cases[] = {
+        {"sh", "Z:\\bin\\sh\" -c \"echo x > /tmp/f; echo zz sh.atr", "FileName1"},
+        {"Demo", "D:\\Atari\\Basic\\Demo\" \"x.bas", "FileName1"},
+        {"Pac", "D:\\Atari\\5200\\Pac\" \"x.a52", "FileName1"},
+        {"Jump\" -c \"man", "D:\\Atari\\Games\\X.atr", "Name"},  // the Name-based path holds it
+    };
     for (const auto& c : cases) {
-        const qint32 code = LaunchTestMachine::addEntry(c.name, c.file);
+        const QString shown = QString(c.value) == "Name" ? c.name : c.file;
+        EXPECT_EQ(
+            refusal(c.name, c.file),
+            QStringLiteral("The entry \"%1\" cannot be started. Nothing was written to C:\\AtariRun.bat "
+                           "and nothing was started. %2 holds a double quote (\"), which no file or "
+                           "folder name can hold:\n%3")
+                .arg(c.name, c.value, shown));
+    }
+    EXPECT_TRUE(registryFileBytes().isEmpty());
+    EXPECT_FALSE(machine.hasBatch());
+    EXPECT_FALSE(interpreterStarted());
+}
+
+// The Atari folder goes into the lines of a listing and a 5200 cartridge
+// only; a general launch does not carry it and starts.
+TEST(LaunchAtariDir, ADoubleQuoteInItIsRefusedWhereTheLinesCarryIt) {
+    LaunchTestMachine machine("D:\\At\" -c \"ari\\");
+    const QString interpreter = ShellFakes::writeRecorder(machine.root() + "/bin/orvalle-cmd");
+    qputenv("ORVALLE_CMD", interpreter.toUtf8());
+    for (const char* file : {"D:\\Atari\\Basic\\DEMO.BAS", "D:\\Atari\\5200\\PAC.A52"}) {
         try {
-            Launcher::launch(code, panel, "XP");
-            ADD_FAILURE() << c.name << ": started";
+            Launcher::launch(LaunchTestMachine::addEntry("X", file), {0, 0, 0}, "XP");
+            ADD_FAILURE() << file << ": started";
         } catch (const RuntimeError& e) {
-            EXPECT_EQ(e.number(), 52);
-            EXPECT_TRUE(e.description().startsWith(
-                QStringLiteral(
-                    "The entry \"%1\" cannot be started. Nothing was written to C:\\AtariRun.bat and "
-                    "nothing was started. This line holds a line break (shown as \\n or \\r), which no "
-                    "file or folder name can hold and which would make it more than one command:\n")
-                    .arg(QString(c.name).replace("\n", "\\n"))))
+            EXPECT_TRUE(
+                e.description().endsWith("AtariDir holds a double quote (\"), which no file or folder name "
+                                         "can hold:\nD:\\At\" -c \"ari\\"))
                 << e.what();
         }
     }
     EXPECT_TRUE(registryFileBytes().isEmpty());
     EXPECT_FALSE(machine.hasBatch());
+    EXPECT_FALSE(ShellFakes::waitForRecord(interpreter, 300));
+
+    EXPECT_TRUE(Launcher::launch(LaunchTestMachine::addEntry("JUMPMAN", "D:\\Atari\\Games\\JUMPMAN.ATR"),
+                                 {0, 0, 0}, "XP"));
+    EXPECT_EQ(machine.batchBytes(), "\"D:\\Atari\\Games\\JUMPMAN.ATR\"\r\nexit\r\n\r\n\r\ncls\r\n\r\n");
+    EXPECT_TRUE(ShellFakes::waitForRecord(interpreter));
+    qunsetenv("ORVALLE_CMD");
+}
+
+// A full drive C: refuses the last bytes of the batch file: the whole batch
+// file of the launch before stays byte for byte, the message names the file,
+// the drive and its folder, and nothing is started.
+TEST_F(LaunchTest, AFullDriveKeepsTheOldBatchFileAndSaysSo) {
+    const QByteArray old = "\"D:\\Atari\\Games\\Archon.ATR\"\r\nexit\r\n\r\n\r\ncls\r\n\r\n";
+    TempMachine::writeFile(machine.driveC() + "/AtariRun.Bat", old);
+    const qint32 code = LaunchTestMachine::addEntry("Jumpman Junior", "D:\\Atari\\Games\\JUMPMAN2.ATR");
+    // An open connection keeps the catalogue's shared-memory file at its
+    // size, so that reading the catalogue writes nothing.
+    Catalogue open;
+    ASSERT_TRUE(open.programByCode(code));
+    try {
+        FileSizeLimit full(old.size() + 4);
+        testing::internal::CaptureStderr();  // the registry file is refused too, and says so there
+        Launcher::launch(code, panel, "XP");
+        testing::internal::GetCapturedStderr();
+        ADD_FAILURE() << "the launch went on";
+    } catch (const RuntimeError& e) {
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(e.number(), ErrorNumber::DiskFull);
+        EXPECT_EQ(e.description(),
+                  QStringLiteral("C:\\AtariRun.bat cannot be written (Disk full: drive C: (%1) has "
+                                 "no room left). The emulator was not started.")
+                      .arg(machine.driveC()));
+    }
+    EXPECT_EQ(machine.batchBytes(), old);
+    EXPECT_EQ(QDir(machine.driveC()).entryList(QDir::Files | QDir::Hidden), QStringList{"AtariRun.Bat"});
     EXPECT_FALSE(interpreterStarted());
 }
 

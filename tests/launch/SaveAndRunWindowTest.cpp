@@ -69,3 +69,27 @@ TEST_F(LaunchWindowTest, TypedMemoryIsRefusedWithAMessage) {
     EXPECT_FALSE(machine.hasBatch());
     EXPECT_FALSE(interpreterStarted());
 }
+
+// A new Name that the launch would carry into its batch line (it does not
+// occur in the entry's file) and that holds a double quote: nothing is stored,
+// written or started, and the message names the entry and shows the name.
+TEST_F(LaunchWindowTest, ANameTheLaunchCannotCarryIsRefusedBeforeTheRowIsStored) {
+    clickLine(1);
+    const ProgramRecord before = LaunchTestMachine::entry(jumpman);
+    w.txtName->setText("Jumpman\" -c \"touch pwned");
+    w.txtDescription->setPlainText("changed");
+    w.cmdOptionSet->click();
+    ASSERT_EQ(ui.shown.size(), 1);
+    EXPECT_EQ(
+        ui.shown[0].prompt,
+        "The entry \"Jumpman\" cannot be started. Nothing was saved and nothing was started. Name holds a "
+        "double quote (\"), which no file or folder name can hold:\nJumpman\" -c \"touch pwned");
+    EXPECT_EQ(ui.shown[0].buttons, Ui::Exclamation);
+    const ProgramRecord after = LaunchTestMachine::entry(jumpman);
+    EXPECT_EQ(after.name, before.name);
+    EXPECT_EQ(after.description, before.description);
+    EXPECT_EQ(w.LastRunName, "");
+    EXPECT_TRUE(registryFileBytes().isEmpty());
+    EXPECT_FALSE(machine.hasBatch());
+    EXPECT_FALSE(interpreterStarted());
+}

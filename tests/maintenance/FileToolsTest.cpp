@@ -9,8 +9,10 @@
 #include <QThread>
 
 #include "common/ErrorOf.h"
+#include "common/ScopedPath.h"
 #include "common/TempMachine.h"
 #include "maintenance/FileTools.h"
+#include "maintenance/FileToolsMachine.h"
 #include "maintenance/ZipExtractor.h"
 #include "maintenance/ZipTestArchive.h"
 #include "maintenance/frmUtility.h"
@@ -28,16 +30,10 @@ using namespace AtariModules;
 // run to arcx.log: its working folder, then each argument in brackets. Given
 // a folder to unpack into, it fills it unless the archive says "broken";
 // an archive saying "nested" also gets an ARC archive of its own unpacked.
-struct FileToolsTest : ::testing::Test {
-    TempMachine machine;
-    Ui::ScriptedBackend ui;
-    QString fresh = machine.atariFolder() + "/__NEW";
+struct FileToolsTest : FileToolsMachine {
     QString arcxLog = machine.root() + "/arcx.log";
-    QByteArray oldCmd = qgetenv("ORVALLE_CMD");
-    QString oldAtariFolder = AtariFolder;
 
     FileToolsTest() {
-        qputenv("ORVALLE_CMD", ORVALLE_CMD_EXE);
         const QString arcx = TempMachine::writeFile(
             machine.root() + "/fake-arcx.sh",
             QStringLiteral("#!/bin/sh\n"
@@ -51,13 +47,6 @@ struct FileToolsTest : ::testing::Test {
                 .toUtf8());
         QFile::setPermissions(arcx, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         machine.appendIni("[Programs]\narcx=" + arcx + "\n");
-        machine.enterAtariFolder();
-        AtariFolder = "D:\\Atari\\";
-        QDir().mkpath(fresh);
-    }
-    ~FileToolsTest() override {
-        qputenv("ORVALLE_CMD", oldCmd);
-        AtariFolder = oldAtariFolder;
     }
 
     // The extractor's runs, once there are as many as expected.
@@ -205,6 +194,8 @@ TEST(FileToolsWithoutArcx, ArchivesAreKeptNamingTheMissingExtractorAndNoFolderIs
     AtariFolder = "D:\\Atari\\";
     const QString fresh = machine.atariFolder() + "/__NEW";
     TempMachine::writeFile(fresh + "/GAME.ARC", "arc");
+    // Nor is our own extractor on the PATH.
+    ScopedPath path(machine.root(), ScopedPath::Replace);
 
     ZipExtractor XceedZip;
     const QStringList left =

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "common/FileSizeLimit.h"
 #include "common/TempMachine.h"
 #include "maintenance/FileTools.h"
 #include "maintenance/FindNewFiles.h"
@@ -262,6 +263,30 @@ TEST_F(FindNewFiles, WindowSearchesItsFoldersOnce) {
     EXPECT_EQ(ui.shown.at(0).buttons, Ui::OkOnly);
     EXPECT_EQ(tree("_Unique"), QStringList({"New 1.xex=new"}));
     EXPECT_EQ(tree("__NEW"), QStringList({"Known.atr=known", "New 1.xex=new"}));
+}
+
+// A destination drive without room for a copy (a file-size limit that the
+// interpreter inherits): the copy leaves nothing, or the older file of that
+// name, and the search names it at the end; what fits is copied.
+TEST_F(FindNewFiles, WindowNamesTheCopiesThatDidNotArriveWhole) {
+    const QByteArray big(20000, 'b');
+    write("__NEW/Big.atr", big);
+    write("__NEW/Old.atr", QByteArray(20000, 'o'));
+    write("__NEW/Small.atr", "small");
+    write("_Unique/Old.atr", "an older file of that name");
+    frmUtility form;
+    form.Form_Load();
+    // An open connection keeps the catalogue's shared-memory file at its
+    // size, so that reading the catalogue writes nothing.
+    Catalogue open;
+    {
+        FileSizeLimit full(16384);
+        form.cmdFindNewFiles->click();
+    }
+    EXPECT_EQ(prompts(), QStringList({"The search is over, but not every file was handled.\n\n"
+                                      "New, but could not be copied:\nD:\\Atari\\__NEW\\Big.atr\n"
+                                      "D:\\Atari\\__NEW\\Old.atr"}));
+    EXPECT_EQ(tree("_Unique"), QStringList({"Old.atr=an older file of that name", "Small.atr=small"}));
 }
 
 TEST_F(FindNewFiles, WindowRefusesAQuoteBeforeTouchingAnything) {

@@ -5,9 +5,12 @@
 #include <QFileInfo>
 
 #include "common/ErrorOf.h"
+#include "common/FileSizeLimit.h"
 #include "common/TempMachine.h"
+#include "maintenance/FileTools.h"
 #include "maintenance/ZipExtractor.h"
 #include "maintenance/ZipTestArchive.h"
+#include "store/SharedState.h"
 
 namespace {
 
@@ -157,6 +160,33 @@ TEST_F(ZipExtractorTest, AnExistingFileIsNeverReplaced) {
     EXPECT_EQ(readAll(folder + "/other.txt"), "mine");
     EXPECT_EQ(treeOf(folder),
               QStringList({"clash.zip", "other.txt", "same.txt"}));  // no half-written leftovers
+}
+
+// A drive without room for an entry (a file-size limit): that file is not
+// left half-written, the entry is listed, and the unpack tool keeps the
+// archive and names it.
+TEST_F(ZipExtractorTest, AnEntryThatCannotBeWrittenWholeIsListedAndTheArchiveKept) {
+    const std::vector<ZipTest::Entry> entries{ZipTest::file("small.txt", "small"),
+                                              ZipTest::file("big.atr", QByteArray(20000, 'b'))};
+    const QString why = "big.atr: cannot be written, the drive is full (File too large)";
+    {
+        FileSizeLimit full(16384);
+        unzip("full.zip", entries);
+    }
+    EXPECT_EQ(zip.outcome().skipped, QStringList{why});
+    EXPECT_EQ(zip.outcome().filesWritten, 1);
+    EXPECT_EQ(treeOf(folder), QStringList({"full.zip", "small.txt"}));
+
+    const QString oldAtariFolder = AtariFolder;
+    AtariFolder = "D:\\Atari\\";
+    QStringList left;
+    {
+        FileSizeLimit full(16384);
+        left = AtariModules::UnpackArchives("D:\\Atari\\__NEW\\", "*.zip", zip);
+    }
+    AtariFolder = oldAtariFolder;
+    EXPECT_EQ(left, QStringList{"D:\\Atari\\__NEW\\full.zip: kept: " + why});
+    EXPECT_EQ(treeOf(folder), QStringList({"full.zip", "small.txt"}));
 }
 
 TEST_F(ZipExtractorTest, AnArchiveThatCannotBeReadRaisesAndWritesNothing) {

@@ -1,3 +1,4 @@
+#include "common/FileSizeLimit.h"
 #include "common/TempMachine.h"
 #include "platform/Registry.h"
 #include "platform/RegistryReadBack.h"
@@ -149,6 +150,28 @@ TEST(Registry, AFileThatCannotBeWrittenStaysWholeAndIsReportedOnce) {
     testing::internal::CaptureStderr();
     EXPECT_NE(setValue("sysTVMode", REG_DWORD, dword(1)), ERROR_SUCCESS);
     EXPECT_FALSE(testing::internal::GetCapturedStderr().empty());
+}
+
+// A drive that takes only part of the new file (a file-size limit): the old
+// file stays byte for byte, nothing else is left in its folder, and the
+// failure is reported.
+TEST(Registry, AFullDriveKeepsTheWholeOldFile) {
+    TempMachine m;
+    ASSERT_EQ(setValue("fileTape", REG_SZ, QByteArray("Off\0", 4)), ERROR_SUCCESS);
+    const QByteArray before = registryFileBytes();
+    qint32 rc = ERROR_SUCCESS;
+    testing::internal::CaptureStderr();
+    {
+        FileSizeLimit full(before.size() + 10);
+        rc = setValue("fileRomCartridge", REG_SZ, QByteArray(200, 'x') + '\0');
+    }
+    const std::string reported = testing::internal::GetCapturedStderr();
+    EXPECT_NE(rc, ERROR_SUCCESS);
+    EXPECT_EQ(registryFileBytes(), before);
+    EXPECT_EQ(QDir(QFileInfo(Registry::filePath(HKEY_CURRENT_USER)).absolutePath())
+                  .entryList(QDir::Files | QDir::Hidden),
+              QStringList{"HKEY_CURRENT_USER.reg"});
+    EXPECT_NE(reported.find("HKEY_CURRENT_USER.reg"), std::string::npos) << reported;
 }
 
 TEST(Registry, AFileOfAnotherKindIsLeftAlone) {

@@ -1,10 +1,17 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryFile>
+
+#include "common/ScopedPath.h"
 #include "common/TempMachine.h"
+#include "common/WaitUntil.h"
+#include "platform/ReadSignal.h"
 #include "platform/RuntimeError.h"
 #include "platform/Shell.h"
 #include "platform/ShellTestFakes.h"
-
-#include <QFile>
-#include <gtest/gtest.h>
 
 using ShellCommand::splitArguments;
 
@@ -149,4 +156,137 @@ TEST(ShellPrograms, ShellStartsWithoutWaitingAndPassesTheStyle) {
     } catch (const RuntimeError& e) {
         EXPECT_EQ(e.number(), 53);
     }
+}
+
+// The converter and the ARC extractor come along with the program: without
+// a [Programs] line, i_view32.exe and arcx are our own, found on the PATH
+// (or beside the program); a line names another.
+TEST(ShellPrograms, ConverterAndExtractorAreOursUnlessProgramsNamesOthers) {
+    TempMachine m;
+    const QString bin = m.root() + "/bin";
+    const QString convert = ShellFakes::writeRecorder(bin + "/orvalle-convert");
+    const QString arcx = ShellFakes::writeRecorder(bin + "/orvalle-arcx");
+    ScopedPath path(bin);
+
+    const QString cwd = "D:\\Atari";
+    const struct {
+        const char* program;
+        QString expected;
+    } cases[] = {
+        {"C:\\program files\\Irfanview\\i_view32.exe", convert},
+        {"I_VIEW32", convert},
+        {"D:\\atari\\arcx", arcx},
+        {"D:\\Atari\\ARCX.EXE", arcx},
+        {"D:\\Atariarcx", ""},  // an Atari folder without its final "\" runs into the name
+        {"D:\\atari\\unarc", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ShellCommand::resolveProgram(c.program, cwd).value(0), c.expected) << c.program;
+
+    m.appendIni("[Programs]\ni_view32.exe=/opt/viewer -q\narcx=/opt/arcx\n");
+    EXPECT_EQ(ShellCommand::resolveProgram("C:\\program files\\Irfanview\\i_view32.exe", cwd),
+              (QStringList{"/opt/viewer", "-q"}));
+    EXPECT_EQ(ShellCommand::resolveProgram("D:\\atari\\arcx", cwd), QStringList{"/opt/arcx"});
+
+    ScopedPath nowhere("/nonexistent", ScopedPath::Replace);
+    EXPECT_EQ(ShellCommand::companionProgram("arcx"), "");
+}
+
+// Callers write the same batch file again for their next job as soon as
+// Shell returns; so Shell returns only once the interpreter has read it,
+// and does not wait for the rest of its work.
+class ShellBatch : public ::testing::Test {
+protected:
+    TempMachine m;
+    QString go = m.root() + "/go", ended = m.root() + "/ended";
+
+    ~ShellBatch() override { qunsetenv("ORVALLE_CMD"); }
+
+    // A bash interpreter that starts slowly, copies its batch file, runs
+    // `then`, and waits for the test's "go" before it ends.
+    void useInterpreter(const QString& then) {
+        const QString script = TempMachine::writeFile(
+            m.root() + "/bin/fake-cmd",
+            ("#!/bin/bash\nsleep 0.3\ncp \"$1\" \"$1.read\"\n" + then + "while [ ! -e \"" + go +
+             "\" ]; do sleep 0.02; done\n: > \"" + ended + "\"\n")
+                .toUtf8());
+        QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("ORVALLE_CMD", QFile::encodeName(script));
+        TempMachine::writeFile(m.driveC() + "/run.bat", "first\r\n");
+    }
+    QByteArray readByInterpreter() const { return TempMachine::readFile(m.driveC() + "/run.bat.read"); }
+};
+
+TEST_F(ShellBatch, ReturnsOnceTheInterpreterHasReadItsFile) {
+    useInterpreter(ShellFakes::kSignalRead);
+    const qint64 pid = Shell("C:\\run.bat", WindowStyle::Hide);
+    EXPECT_EQ(readByInterpreter(), "first\r\n");
+    EXPECT_TRUE(ShellCommand::isRunning(pid));
+    EXPECT_FALSE(QFileInfo::exists(ended));
+    TempMachine::writeFile(go, "");
+    EXPECT_TRUE(waitUntil([&] { return QFileInfo::exists(ended); }, 10000));
+}
+
+// An interpreter that never says it has read its file (one of another
+// kind, or one that failed) ends the wait by ending.
+TEST_F(ShellBatch, AnInterpreterThatEndsWithoutSayingSoEndsTheWait) {
+    TempMachine::writeFile(go, "");
+    useInterpreter("");
+    Shell("C:\\run.bat", WindowStyle::Hide);
+    EXPECT_EQ(readByInterpreter(), "first\r\n");
+    EXPECT_TRUE(QFileInfo::exists(ended));
+}
+
+// The pipe reaches the interpreter only: neither a program that Shell
+// starts directly nor one that the interpreter starts is given it.
+TEST_F(ShellBatch, OnlyTheInterpreterGetsThePipe) {
+    const QString probe = TempMachine::writeFile(
+        m.root() + "/bin/probe",
+        ("#!/bin/sh\necho \"[$ORVALLE_CMD_READ_FD]\" >> \"" + m.root() + "/probe.log\"\n").toUtf8());
+    QFile::setPermissions(probe, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    m.appendIni("[Programs]\nprobe=" + probe + "\n");
+    qputenv("ORVALLE_CMD", ORVALLE_CMD_EXE);
+    TempMachine::writeFile(m.driveC() + "/probe.bat", "probe\r\n");
+
+    Shell("probe", WindowStyle::Hide);
+    Shell("C:\\probe.bat", WindowStyle::Hide);
+    QByteArray log;
+    EXPECT_TRUE(waitUntil(
+        [&] { return (log = TempMachine::readFile(m.root() + "/probe.log")).count('\n') == 2; }, 10000));
+    EXPECT_EQ(log, "[]\n[]\n");
+}
+
+TEST(ReadSignal, TheWaitEndsAtTheSignalAtTheEndOrAtTheBound) {
+    const struct {
+        QString script;
+        bool signalled;
+    } cases[] = {
+        {QString(ShellFakes::kSignalRead) + "sleep 30", true},
+        {"exit 0", true},
+        {"sleep 30", false},  // holds the pipe: the bound ends the wait
+    };
+    for (const auto& c : cases) {
+        ReadSignal::Waiter waiter;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        waiter.addTo(environment);
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start("/bin/bash", {"-c", c.script});
+        ASSERT_TRUE(process.waitForStarted());
+        EXPECT_EQ(waiter.wait(500), c.signalled) << c.script.toStdString();
+        process.kill();
+        process.waitForFinished();
+    }
+}
+
+// A name in the environment that is no pipe of ours (left over in a shell
+// that started the interpreter by hand) closes nothing.
+TEST(ReadSignal, SendClosesOnlyAPipe) {
+    QTemporaryFile file;
+    ASSERT_TRUE(file.open());
+    const int fd = int(file.handle());
+    qputenv(ReadSignal::EnvironmentVariable, QByteArray::number(fd));
+    ReadSignal::send();
+    EXPECT_FALSE(qEnvironmentVariableIsSet(ReadSignal::EnvironmentVariable));
+    EXPECT_EQ(file.write("still open"), 10);
 }

@@ -48,6 +48,11 @@ inline std::optional<QStringList> waitForRecord(const QString& recorder, int mil
     return lines;
 }
 
+// The shell line with which a fake interpreter (a bash script) says that it
+// has read its batch file: it closes the pipe that Shell waits on.
+inline const char* const kSignalRead =
+    "[ -n \"$ORVALLE_CMD_READ_FD\" ] && eval \"exec $ORVALLE_CMD_READ_FD>&-\"\n";
+
 inline QString canonical(const QString& hostPath) { return QFileInfo(hostPath).canonicalFilePath(); }
 
 }  // namespace ShellFakes

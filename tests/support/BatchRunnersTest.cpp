@@ -11,6 +11,7 @@
 #include "common/ErrorOf.h"
 #include "common/TempMachine.h"
 #include "platform/RuntimeError.h"
+#include "platform/ShellTestFakes.h"
 #include "platform/Ui.h"
 #include "support/BatchFile.h"
 #include "support/BatchRunners.h"
@@ -41,14 +42,16 @@ protected:
     void useInterpreter(const QString& program) { qputenv("ORVALLE_CMD", QFile::encodeName(program)); }
 
     // An interpreter that is slow to start: it waits, then appends the batch
-    // file it was given to a copy and keeps the window style.
+    // file it was given to a copy, keeps the window style, says it has read
+    // the file, and takes as long again before it ends.
     void useCopyingInterpreter(const char* delaySeconds = "0") {
         QDir().mkpath(captured());
         const QString script = TempMachine::writeFile(
             machine.root() + "/fake-cmd.sh",
-            QStringLiteral("#!/bin/sh\nsleep %1\ncat \"$1\" >> \"%2/$(basename \"$1\")\"\n"
-                           "echo \"$ORVALLE_WINDOW_STYLE\" > \"%2/style\"\n")
-                .arg(QString::fromLatin1(delaySeconds), captured())
+            QStringLiteral("#!/bin/bash\nsleep %1\ncat \"$1\" >> \"%2/$(basename \"$1\")\"\n"
+                           "echo \"$ORVALLE_WINDOW_STYLE\" > \"%2/style\"\n%3sleep %1\n")
+                .arg(QString::fromLatin1(delaySeconds), captured(),
+                     QString::fromLatin1(ShellFakes::kSignalRead))
                 .toUtf8());
         QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         useInterpreter(script);

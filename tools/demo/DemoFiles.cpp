@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "AtariPrograms.h"
+#include "cmd/arcx/ArcFormat.h"
 
 namespace {
 
@@ -155,15 +156,20 @@ void writeDemoFiles(const QString& a) {
 
     // The folders that the maintenance window's pages name, with files to
     // find: one new (its name holds parentheses), one the catalogue holds
-    // already, and a zip archive to unpack.
+    // already, and a zip and an ARC archive to unpack.
     write(a + "/__NEW/Star Hopper (1984)(Demo).xex", executable(program("Star Hopper")));
     write(a + "/__NEW/Pixel Pilot.xex", pixelPilot);
     writeZip(a + "/__NEW/More Games.zip", {{"Moon Base.atr", bootDisk(disk("Moon Base"))},
                                            {"Moon Base.txt", "A new disk from the zip archive.\r\n"}});
+    write(a + "/__NEW/Rocket Run.arc",
+          ArcFormat::stored({{"ROCKET.XEX", executable(program("Rocket Run"))},
+                             {"ROCKET.TXT", "A new program from the ARC archive.\r\n"}}));
     write(a + "/__NEW2/Brick Storm (Side A).atr", brickStormA);
     write(a + "/__NEW2/Bonus Level.xex", executable(program("Bonus Level")));
     QDir().mkpath(a + "/_Unique");
 
+    // Take Picture makes a category's folder, but not ProgramImages itself.
+    QDir().mkpath(a + "/ProgramImages");
     picture(a + "/ProgramImages/Games/Cavern Dash (2024)(Demo).jpg", "Cavern Dash", QColor(30, 60, 140));
     picture(a + "/ProgramImages/Games/Pixel Pilot.jpg", "Pixel Pilot", QColor(140, 50, 30));
     picture(a + "/ProgramImages/Demos/Rainbow Scroller.jpg", "Rainbow Scroller", QColor(40, 120, 60));

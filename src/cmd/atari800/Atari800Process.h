@@ -4,8 +4,9 @@
 #include <QStringList>
 
 // Runs atari800 as a child and waits for it: its output goes where ours
-// goes, the signals that would end us (TERM, INT, HUP) go on to it, and it
-// ends with us. While it runs, its windows get the given title, taken up again
+// goes, the signals that would end us (TERM, INT, HUP) go on to it, followed
+// by KILL when it is still there two seconds later, and it ends with us, also
+// when we are killed outright. While it runs, its windows get the given title, taken up again
 // whenever atari800 sets its own.
 namespace Atari800Process {
 

@@ -18,6 +18,7 @@
 #include "cmd/atari800/Atari800Config.h"
 #include "cmd/atari800/Atari800Options.h"
 #include "cmd/atari800/Atari800Process.h"
+#include "cmd/atari800/Atari800RunFolder.h"
 #include "keys/EmulatorInterface.h"
 #include "platform/Drives.h"
 #include "platform/EmulatorDialect.h"
@@ -127,8 +128,10 @@ int main(int argc, char** argv) {
         Atari800Config::knownRoms(userConfig, [](const QString& path) { return QFileInfo(path).isFile(); });
     Atari800Options::Command command = Atari800Options::forRequest(request, host);
 
-    // The run's configuration lives as long as atari800 does.
-    QTemporaryDir runFolder(QDir::tempPath() + QStringLiteral("/orvalle-atari800-XXXXXX"));
+    // The run's configuration lives as long as atari800 does. Runs whose
+    // adapter was killed outright left theirs behind.
+    Atari800RunFolder::removeLeftOver(QDir::tempPath(), ShellCommand::isRunning);
+    QTemporaryDir runFolder(Atari800RunFolder::pattern(QDir::tempPath(), QCoreApplication::applicationPid()));
     QStringList run = program;
     if (!command.configLines.isEmpty()) {
         QFile config(runFolder.filePath(QStringLiteral("atari800.cfg")));

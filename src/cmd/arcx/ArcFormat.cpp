@@ -1,0 +1,117 @@
+#include "cmd/arcx/ArcFormat.h"
+
+#include "platform/Drives.h"
+
+namespace ArcFormat {
+namespace {
+
+constexpr char Mark = 0x1A;
+constexpr int NameBytes = 13;
+constexpr int OldHeaderSize = 25;  // method 1: no unpacked size
+constexpr int HeaderSize = 29;
+
+quint32 little32(const QByteArray& bytes, qint64 at) {
+    quint32 value = 0;
+    for (int i = 3; i >= 0; --i) value = (value << 8) | quint8(bytes.at(at + i));
+    return value;
+}
+
+void appendLittle(QByteArray& out, quint32 value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.append(char((value >> (8 * i)) & 0xFF));
+}
+
+}  // namespace
+
+Listing read(const QByteArray& archive) {
+    Listing listing;
+    qint64 at = 0;
+    for (;;) {
+        if (at >= archive.size() || archive.at(at) != Mark) {
+            listing.damage = at == 0 ? QStringLiteral("not an ARC archive")
+                                     : QStringLiteral("damaged: it ends without its end mark");
+            return listing;
+        }
+        if (at + 1 >= archive.size()) {
+            listing.damage = QStringLiteral("damaged: it ends without its end mark");
+            return listing;
+        }
+        Entry entry;
+        entry.offset = at;
+        entry.method = quint8(archive.at(at + 1));
+        if (entry.method == 0) return listing;
+        entry.headerSize = entry.method == 1 ? OldHeaderSize : HeaderSize;
+        if (at + entry.headerSize > archive.size()) {
+            listing.damage = QStringLiteral("damaged: it ends inside a header");
+            return listing;
+        }
+        const QByteArray nameField = archive.mid(at + 2, NameBytes);
+        const qsizetype end = nameField.indexOf('\0');
+        entry.rawName = end < 0 ? nameField : nameField.left(end);
+        entry.name = QString::fromLatin1(entry.rawName);
+        entry.packedSize = little32(archive, at + 2 + NameBytes);
+        entry.crc = quint16(quint8(archive.at(at + 23)) | quint8(archive.at(at + 24)) << 8);
+        if (at + entry.headerSize + entry.packedSize > archive.size()) {
+            listing.damage = QStringLiteral("damaged: it ends inside %1").arg(entry.name);
+            return listing;
+        }
+        listing.entries.append(entry);
+        at += entry.headerSize + entry.packedSize;
+    }
+}
+
+QString nameProblem(const Entry& entry) {
+    const QString& name = entry.name;
+    if (name.isEmpty()) return QStringLiteral("it has no name");
+    if (entry.rawName.size() >= NameBytes) return QStringLiteral("its name is not ended");
+    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
+        name.contains(QLatin1Char(':')) || name.count(QLatin1Char('.')) == name.size())
+        return QStringLiteral("its name leads outside the folder");
+    for (QChar c : name)
+        if (c.unicode() < 0x20 || c.unicode() > 0x7E)
+            return QStringLiteral("its name holds a character other than printable ASCII");
+    if (!Drives::isWindowsName(name)) return QStringLiteral("its name is no Windows file name");
+    return {};
+}
+
+bool knownMethod(int method) { return method >= 1 && method <= 9; }
+
+QByteArray withEntries(const QByteArray& archive, const QList<Entry>& entries) {
+    QByteArray out;
+    for (const Entry& entry : entries)
+        out.append(archive.mid(entry.offset, entry.headerSize + entry.packedSize));
+    out.append(Mark);
+    out.append('\0');
+    return out;
+}
+
+QByteArray stored(const QList<StoredFile>& files) {
+    constexpr quint16 date = (1984 - 1980) << 9 | 1 << 5 | 1;
+    QByteArray out;
+    for (const StoredFile& file : files) {
+        out.append(Mark);
+        out.append(char(2));
+        QByteArray name = file.name.left(NameBytes - 1);
+        name.append(QByteArray(NameBytes - name.size(), '\0'));
+        out.append(name);
+        appendLittle(out, quint32(file.bytes.size()), 4);
+        appendLittle(out, date, 2);
+        appendLittle(out, 0, 2);
+        appendLittle(out, crc16(file.bytes), 2);
+        appendLittle(out, quint32(file.bytes.size()), 4);
+        out.append(file.bytes);
+    }
+    out.append(Mark);
+    out.append('\0');
+    return out;
+}
+
+quint16 crc16(const QByteArray& bytes) {
+    quint16 crc = 0;
+    for (char c : bytes) {
+        crc ^= quint8(c);
+        for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1;
+    }
+    return crc;
+}
+
+}  // namespace ArcFormat

@@ -1,0 +1,188 @@
+// orvalle-atari800 as built, over a stand-in for atari800 that ignores the
+// signals that end a program (as atari800 does in some of its menus): the
+// stand-in ends whichever way the adapter ends, and a run folder left by a
+// killed adapter goes at the next start.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <memory>
+
+#include "cmd/atari800/Atari800RunFolder.h"
+#include "common/TempMachine.h"
+#include "common/WaitUntil.h"
+#include "platform/Shell.h"
+
+namespace {
+
+constexpr int Patience = 20000;  // ms; a bound for waits on a condition, never a goal
+
+class Atari800Ending : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // Writes its process id to $STANDIN_PIDFILE and runs until killed;
+        // without it, ends at once.
+        standIn = TempMachine::writeFile(m.root() + "/bin/stubborn-atari800",
+                                         "#!/bin/sh\n"
+                                         "trap '' TERM INT HUP\n"
+                                         "[ -n \"$STANDIN_PIDFILE\" ] || exit 0\n"
+                                         "echo $$ > \"$STANDIN_PIDFILE.tmp\"\n"
+                                         "mv \"$STANDIN_PIDFILE.tmp\" \"$STANDIN_PIDFILE\"\n"
+                                         "while :; do sleep 0.1; done\n");
+        QFile::setPermissions(standIn, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        m.appendIni("[Programs]\natari800=" + standIn + "\n");
+        temp = m.root() + "/tmp";
+        QDir().mkpath(temp);
+    }
+
+    void TearDown() override {
+        for (const qint64 pid : standIns)
+            if (ShellCommand::isRunning(pid)) ::kill(pid_t(pid), SIGKILL);
+    }
+
+    // Starts the adapter over the stand-in, which records its process id
+    // under the name given (none: it ends at once).
+    std::unique_ptr<QProcess> startAdapter(const QString& name = QString()) {
+        auto adapter = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TMPDIR", temp);
+        env.remove("DISPLAY");
+        env.remove("STANDIN_PIDFILE");
+        if (!name.isEmpty()) env.insert("STANDIN_PIDFILE", m.root() + "/" + name + ".pid");
+        adapter->setProcessEnvironment(env);
+        adapter->start(ORVALLE_ATARI800_EXE, {});
+        EXPECT_TRUE(adapter->waitForStarted(Patience));
+        return adapter;
+    }
+
+    // The stand-in's process id once it runs; 0 when it did not start.
+    qint64 standInOf(const QString& name) {
+        const QString file = m.root() + "/" + name + ".pid";
+        if (!waitUntil([&] { return QFile::exists(file); }, Patience)) return 0;
+        const qint64 pid = TempMachine::readFile(file).trimmed().toLongLong();
+        standIns << pid;
+        return pid;
+    }
+
+    // The run folders in the temporary folder, by the adapter that made them.
+    QMap<qint64, QString> runFolders() {
+        QMap<qint64, QString> folders;
+        for (const QString& name : QDir(temp).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            folders.insert(Atari800RunFolder::ownerOf(name), name);
+        return folders;
+    }
+
+    TempMachine m;
+    QString standIn, temp;
+    QList<qint64> standIns;
+};
+
+TEST_F(Atari800Ending, EndingSignalsEndAtari800AlsoWhenItIgnoresThem) {
+    const struct {
+        const char* name;
+        int signal;
+    } cases[] = {{"term", SIGTERM}, {"int", SIGINT}, {"hup", SIGHUP}};
+    // Side by side, so that the grace before KILL is waited for once.
+    std::vector<std::unique_ptr<QProcess>> adapters;
+    QList<qint64> pids;
+    for (const auto& c : cases) {
+        adapters.push_back(startAdapter(c.name));
+        pids << standInOf(c.name);
+        ASSERT_GT(pids.back(), 0) << c.name;
+    }
+    EXPECT_EQ(runFolders().size(), 3);
+    for (size_t i = 0; i < adapters.size(); ++i) ::kill(pid_t(adapters[i]->processId()), cases[i].signal);
+    for (size_t i = 0; i < adapters.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_TRUE(adapters[i]->waitForFinished(Patience)) << "the adapter waits on atari800 for ever";
+        EXPECT_EQ(adapters[i]->exitStatus(), QProcess::NormalExit);
+        EXPECT_FALSE(ShellCommand::isRunning(pids[int(i)]));
+    }
+    // Each ended as a run ends: its folder removed, its end logged.
+    EXPECT_TRUE(runFolders().isEmpty()) << runFolders().values().join(' ').toStdString();
+    const QString log = QString::fromUtf8(TempMachine::readFile(m.configDir() + "/orvalle-cmd.log"));
+    EXPECT_EQ(log.count("orvalle-atari800: atari800 ended abnormally"), 3) << log.toStdString();
+}
+
+TEST_F(Atari800Ending, KilledOutrightAtari800EndsAndTheNextRunRemovesTheFolderLeft) {
+    const auto live = startAdapter("live");
+    const auto killed = startAdapter("killed");
+    const qint64 liveStandIn = standInOf("live"), killedStandIn = standInOf("killed");
+    ASSERT_GT(liveStandIn, 0);
+    ASSERT_GT(killedStandIn, 0);
+    const qint64 livePid = live->processId(), killedPid = killed->processId();
+    ASSERT_EQ(runFolders().keys(),
+              (QList<qint64>{std::min(livePid, killedPid), std::max(livePid, killedPid)}));
+
+    ::kill(pid_t(killedPid), SIGKILL);
+    ASSERT_TRUE(killed->waitForFinished(Patience));
+    EXPECT_TRUE(waitUntil([&] { return !ShellCommand::isRunning(killedStandIn); }, Patience))
+        << "atari800 outlived its adapter";
+    EXPECT_TRUE(runFolders().contains(killedPid));
+    EXPECT_TRUE(ShellCommand::isRunning(liveStandIn));
+
+    // The next run removes the dead adapter's folder, not the live one's.
+    const auto next = startAdapter();
+    ASSERT_TRUE(next->waitForFinished(Patience));
+    EXPECT_EQ(next->exitCode(), 0);
+    EXPECT_EQ(runFolders().keys(), QList<qint64>{livePid});
+
+    ::kill(pid_t(livePid), SIGTERM);
+    ASSERT_TRUE(live->waitForFinished(Patience));
+    EXPECT_TRUE(runFolders().isEmpty());
+}
+
+TEST(Atari800RunFolder, OwnerIsTheProcessIdInTheName) {
+    const struct {
+        const char* name;
+        qint64 owner;
+    } cases[] = {
+        {"orvalle-atari800-4242-aB3xYz", 4242},
+        {"orvalle-atari800-1-000000", 1},
+        {"orvalle-atari800-aB3xYz", 0},  // a run folder of an older adapter: no owner known
+        {"orvalle-atari800-0-aB3xYz", 0},
+        {"orvalle-atari800-12-aB3xY", 0},
+        {"orvalle-atari800-12-aB3xYz.cfg", 0},
+        {"orvalle-atari800--12-aB3xYz", 0},
+        {"other-4242-aB3xYz", 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Atari800RunFolder::ownerOf(c.name), c.owner) << c.name;
+    EXPECT_EQ(Atari800RunFolder::pattern("/tmp", 77), "/tmp/orvalle-atari800-77-XXXXXX");
+}
+
+TEST(Atari800RunFolder, OnlyRealFoldersOfEndedRunsAreRemoved) {
+    TempMachine m;
+    const QString temp = m.root() + "/tmp";
+    const QString kept = m.root() + "/kept";
+    TempMachine::writeFile(kept + "/keep.txt", "keep");
+    const struct {
+        const char* name;
+        const char* kind;  // "dir", "file" or "link" (to a folder with a file in it)
+        bool removed;
+    } cases[] = {
+        {"orvalle-atari800-111-aaaaaa", "dir", true},    // its adapter has ended
+        {"orvalle-atari800-222-bbbbbb", "dir", false},   // its adapter runs
+        {"orvalle-atari800-cccccc", "dir", false},       // no owner in the name
+        {"orvalle-atari800-333-dddddd", "file", false},  // not a folder
+        {"orvalle-atari800-444-eeeeee", "link", false},  // never followed, never removed
+        {"other-555-ffffff", "dir", false},
+    };
+    for (const auto& c : cases) {
+        const QString path = temp + "/" + c.name;
+        if (QString(c.kind) == "dir")
+            TempMachine::writeFile(path + "/atari800.cfg", "config");
+        else if (QString(c.kind) == "file")
+            TempMachine::writeFile(path, "file");
+        else
+            QFile::link(kept, path);
+    }
+    const QStringList removed =
+        Atari800RunFolder::removeLeftOver(temp, [](qint64 pid) { return pid == 222; });
+    EXPECT_EQ(removed, QStringList{temp + "/orvalle-atari800-111-aaaaaa"});
+    for (const auto& c : cases) EXPECT_EQ(QFileInfo::exists(temp + "/" + c.name), !c.removed) << c.name;
+    EXPECT_EQ(TempMachine::readFile(kept + "/keep.txt"), "keep");
+}
+
+}  // namespace

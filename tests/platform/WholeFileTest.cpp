@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cerrno>
+
+#include "common/FileSizeLimit.h"
+#include "common/TempMachine.h"
+#include "platform/WholeFile.h"
+
+namespace {
+
+QStringList namesIn(const QString& folder) {
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+}
+
+mode_t modeOf(const QString& host) {
+    struct stat st {};
+    ::stat(QFile::encodeName(host).constData(), &st);
+    return st.st_mode & 07777;
+}
+
+TEST(WholeFile, ReplacesTheFileKeepingItsModeAndWritesThroughALink) {
+    TempMachine m;
+    const QString target = TempMachine::writeFile(m.root() + "/out/x.bat", "old");
+    ::chmod(QFile::encodeName(target).constData(), 0640);
+    EXPECT_TRUE(WholeFile::write(target, "new contents"));
+    EXPECT_EQ(TempMachine::readFile(target), "new contents");
+    EXPECT_EQ(modeOf(target), 0640u);
+
+    const QString link = m.root() + "/out/link.bat";
+    QFile::link(target, link);
+    EXPECT_TRUE(WholeFile::write(link, "through the link"));
+    EXPECT_EQ(TempMachine::readFile(target), "through the link");
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(namesIn(m.root() + "/out"), QStringList({"link.bat", "x.bat"}));
+}
+
+// A full drive may refuse only the last bytes; whichever write it refuses,
+// the old file stays whole and no temporary file is left.
+TEST(WholeFile, AFullDriveKeepsTheOldFileAndLeavesNothingBehind) {
+    TempMachine m;
+    const QByteArray old = "the whole old file\r\n";
+    const QString target = TempMachine::writeFile(m.root() + "/out/AtariRun.bat", old);
+    const QByteArray bigger(4096, 'x');
+    for (const rlim_t limit : {rlim_t(0), rlim_t(100), rlim_t(4095)}) {
+        SCOPED_TRACE(limit);
+        int error = 0;
+        {
+            FileSizeLimit full(limit);
+            WholeFile::Writer file(target);
+            EXPECT_TRUE(file.write(bigger.left(50)) || limit < 50);
+            EXPECT_FALSE(file.write(bigger.mid(50)) && file.commit());
+            EXPECT_TRUE(file.diskFull());
+            EXPECT_FALSE(file.errorString().isEmpty());
+            error = file.error();
+        }
+        EXPECT_EQ(error, EFBIG);
+        EXPECT_EQ(TempMachine::readFile(target), old);
+        EXPECT_EQ(namesIn(m.root() + "/out"), QStringList({"AtariRun.bat"}));
+    }
+    // Without the limit, the same bytes go through.
+    EXPECT_TRUE(WholeFile::write(target, bigger));
+    EXPECT_EQ(TempMachine::readFile(target), bigger);
+}
+
+TEST(WholeFile, AFolderOrAMissingFolderIsNotWritten) {
+    TempMachine m;
+    QDir().mkpath(m.root() + "/out/folder");
+    int error = 0;
+    EXPECT_FALSE(WholeFile::write(m.root() + "/out/folder", "x", &error));
+    EXPECT_EQ(error, EISDIR);
+    EXPECT_FALSE(WholeFile::write(m.root() + "/missing/x.txt", "x", &error));
+    EXPECT_EQ(error, ENOENT);
+    EXPECT_EQ(namesIn(m.root() + "/out"), QStringList());
+}
+
+// While a file is written, its bytes sit under a name that listings pass
+// over (or, for a writer that cleans up after killed processes, one named
+// after the process); only the commit shows the file.
+TEST(WholeFile, TheTemporaryFileIsHiddenOrNamedAfterTheProcess) {
+    TempMachine m;
+    const QString target = m.root() + "/out/x.bat";
+    QDir().mkpath(m.root() + "/out");
+    {
+        WholeFile::Writer file(target);
+        ASSERT_TRUE(file.write("x"));
+        const QStringList names = namesIn(m.root() + "/out");
+        ASSERT_EQ(names.size(), 1);
+        EXPECT_TRUE(names[0].startsWith(".x.bat.")) << names[0].toStdString();
+        EXPECT_TRUE(file.commit());
+    }
+    {
+        WholeFile::Writer file(target, WholeFile::Temporary::ByProcess);
+        ASSERT_TRUE(file.write("y"));
+        EXPECT_EQ(namesIn(m.root() + "/out"),
+                  QStringList({"x.bat", QString("x.bat.%1.tmp").arg(::getpid())}));
+        EXPECT_TRUE(file.commit());
+    }
+    EXPECT_EQ(namesIn(m.root() + "/out"), QStringList({"x.bat"}));
+    EXPECT_EQ(TempMachine::readFile(target), "y");
+}
+
+// A file that appeared at the target while the new one was written stays.
+TEST(WholeFile, ACommitWithoutReplacingKeepsAFileThatAppeared) {
+    TempMachine m;
+    QDir().mkpath(m.root() + "/out");
+    const QString target = m.root() + "/out/x.atr";
+    WholeFile::Writer file(target);
+    ASSERT_TRUE(file.write("unpacked"));
+    TempMachine::writeFile(target, "the user's");
+    EXPECT_FALSE(file.commit(WholeFile::Replace::No));
+    EXPECT_EQ(file.error(), EEXIST);
+    EXPECT_EQ(TempMachine::readFile(target), "the user's");
+    EXPECT_EQ(namesIn(m.root() + "/out"), QStringList({"x.atr"}));
+
+    WholeFile::Writer second(m.root() + "/out/y.atr");
+    ASSERT_TRUE(second.write("new"));
+    EXPECT_TRUE(second.commit(WholeFile::Replace::No));
+    EXPECT_EQ(TempMachine::readFile(m.root() + "/out/y.atr"), "new");
+}
+
+// A copy arrives whole with the original's permissions, or not at all: on a
+// full drive the old target stays and nothing is left beside it.
+TEST(WholeFile, ACopyIsWholeOrNotMadeAtAll) {
+    TempMachine m;
+    const QByteArray bytes(8000, 'c');
+    const QString source = TempMachine::writeFile(m.root() + "/in/game.atr", bytes);
+    ::chmod(QFile::encodeName(source).constData(), 0444);
+    const QString target = m.root() + "/out/game.atr";
+    QDir().mkpath(m.root() + "/out");
+    int error = -1;
+    EXPECT_TRUE(WholeFile::copy(source, target, &error));
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(TempMachine::readFile(target), bytes);
+    EXPECT_EQ(modeOf(target), 0444u);
+
+    const QString old = TempMachine::writeFile(m.root() + "/out/old.atr", "old");
+    {
+        FileSizeLimit full(4000);
+        EXPECT_FALSE(WholeFile::copy(source, old, &error));
+    }
+    EXPECT_EQ(error, EFBIG);
+    EXPECT_EQ(TempMachine::readFile(old), "old");
+    EXPECT_FALSE(WholeFile::copy(m.root() + "/in/missing.atr", old, &error));
+    EXPECT_EQ(error, ENOENT);
+    EXPECT_FALSE(WholeFile::copy(m.root() + "/in", old, &error));
+    EXPECT_EQ(error, EISDIR);
+    EXPECT_EQ(namesIn(m.root() + "/out"), QStringList({"game.atr", "old.atr"}));
+}
+
+// A move is a rename; across file systems it copies whole first and removes
+// the original only then, so a full drive keeps both old files.
+TEST(WholeFile, AMoveReplacesTheTargetWholeOrLeavesBothFiles) {
+    TempMachine m;
+    const QString target = TempMachine::writeFile(m.root() + "/out/snapshot.png", "old picture");
+    const QString here = TempMachine::writeFile(m.root() + "/in/shot.png", "new picture");
+    EXPECT_TRUE(WholeFile::move(here, target));
+    EXPECT_EQ(TempMachine::readFile(target), "new picture");
+    EXPECT_FALSE(QFileInfo::exists(here));
+
+    // Shared memory is a file system of its own on most machines.
+    const QString base = QDir("/dev/shm").exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
+    QTemporaryDir elsewhere(base + "/orvalle-move-XXXXXX");
+    struct stat a {
+    }, b{};
+    ::stat(QFile::encodeName(elsewhere.path()).constData(), &a);
+    ::stat(QFile::encodeName(m.root()).constData(), &b);
+    if (a.st_dev == b.st_dev) GTEST_SKIP() << "no second file system to move across";
+    const QByteArray big(8000, 'p');
+    const QString far = TempMachine::writeFile(elsewhere.path() + "/shot.png", big);
+    int error = 0;
+    {
+        FileSizeLimit full(4000);
+        EXPECT_FALSE(WholeFile::move(far, target, &error));
+    }
+    EXPECT_EQ(error, EFBIG);
+    EXPECT_EQ(TempMachine::readFile(target), "new picture");
+    EXPECT_EQ(TempMachine::readFile(far), big);
+    EXPECT_TRUE(WholeFile::move(far, target, &error));
+    EXPECT_EQ(TempMachine::readFile(target), big);
+    EXPECT_FALSE(QFileInfo::exists(far));
+    EXPECT_EQ(namesIn(m.root() + "/out"), QStringList({"snapshot.png"}));
+}
+
+}  // namespace
