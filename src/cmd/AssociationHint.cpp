@@ -92,7 +92,10 @@ QString message(const QString& windowsPath, const QString& extension) {
                             suggestedCommand(extension));
 }
 
-QString unstartableMessage(const QString& windowsPath, const QString& key, const QString& value) {
+namespace {
+
+// what: the sentence's subject and verb ("D:\x.atr cannot be opened").
+QString lineMessage(const QString& what, const QString& section, const QString& key, const QString& value) {
     // The program part of the line as written (quoted or up to the first
     // blank); the rest of the line is kept as it is in the suggested fix.
     const ShellCommand::ProgramSplit line =
@@ -116,10 +119,20 @@ QString unstartableMessage(const QString& windowsPath, const QString& key, const
     else
         fix = QStringLiteral("Correct the program in that line.");
 
-    return QStringLiteral(
-               "%1 cannot be opened: %2.\n\nThis line under [Associations] in %3 names the program:"
-               "\n\n%4=%5\n\n%6")
-        .arg(windowsPath, whyNotStarted(program, found), Settings::iniPath(), key, value, fix);
+    return QStringLiteral("%1: %2.\n\nThis line under [%3] in %4 names the program:\n\n%5=%6\n\n%7")
+        .arg(what, whyNotStarted(program, found), section, Settings::iniPath(), key, value, fix);
+}
+
+}  // namespace
+
+QString unstartableMessage(const QString& windowsPath, const QString& key, const QString& value) {
+    return lineMessage(QStringLiteral("%1 cannot be opened").arg(windowsPath), QStringLiteral("Associations"),
+                       key, value);
+}
+
+QString unstartableProgramMessage(const QString& windowsProgram, const QString& key, const QString& value) {
+    return lineMessage(QStringLiteral("%1 cannot be started").arg(windowsProgram), QStringLiteral("Programs"),
+                       key, value);
 }
 
 }  // namespace AssociationHint

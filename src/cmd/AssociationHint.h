@@ -21,4 +21,8 @@ QString message(const QString& windowsPath, const QString& extension);
 // document: why, looked up on this host, and the line that would work.
 QString unstartableMessage(const QString& windowsPath, const QString& key, const QString& value);
 
+// The same for a program line of a batch file whose program [Programs] maps
+// (key "Atari800.exe", value "orvalle-atari800"), when that did not start.
+QString unstartableProgramMessage(const QString& windowsProgram, const QString& key, const QString& value);
+
 }  // namespace AssociationHint

@@ -250,7 +250,9 @@ void BatchInterpreter::runCommand(const QString& commandLine, bool wait, bool ma
     const QStringList arguments = ShellCommand::splitArguments(split.arguments);
     if (split.found) {
         for (const QString& argument : arguments) argv.append(ShellCommand::hostArgument(argument));
-        startProcess(argv, wait);
+        if (!startProcess(argv, wait) && tellUser)
+            if (const auto line = ShellCommand::programsLine(split.program))
+                tellUser(AssociationHint::unstartableProgramMessage(split.program, line->key, line->value));
         return;
     }
     if (!split.program.isEmpty() && openDocument(absolute(split.program), arguments, wait)) return;

@@ -61,17 +61,22 @@ bool hasProgramExtension(const QString& name) {
 
 // [Programs]: by the text as written first, then by its file name.
 QStringList mappedProgram(const QString& windowsProgram) {
-    const auto programs = Settings::ini().entries(QStringLiteral("Programs"));
-    for (const auto& [key, value] : programs)
-        if (key.compare(windowsProgram, Qt::CaseInsensitive) == 0) return splitArguments(value);
-    const QString name = withoutExe(fileNameOf(windowsProgram));
-    if (name.isEmpty()) return {};
-    for (const auto& [key, value] : programs)
-        if (withoutExe(key).compare(name, Qt::CaseInsensitive) == 0) return splitArguments(value);
-    return {};
+    const std::optional<ProgramsLine> line = programsLine(windowsProgram);
+    return line ? splitArguments(line->value) : QStringList{};
 }
 
 }  // namespace
+
+std::optional<ProgramsLine> programsLine(const QString& windowsProgram) {
+    const auto programs = Settings::ini().entries(QStringLiteral("Programs"));
+    for (const auto& [key, value] : programs)
+        if (key.compare(windowsProgram, Qt::CaseInsensitive) == 0) return ProgramsLine{key, value};
+    const QString name = withoutExe(fileNameOf(windowsProgram));
+    if (name.isEmpty()) return std::nullopt;
+    for (const auto& [key, value] : programs)
+        if (withoutExe(key).compare(name, Qt::CaseInsensitive) == 0) return ProgramsLine{key, value};
+    return std::nullopt;
+}
 
 QStringList splitArguments(const QString& text) {
     QStringList out;

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 // Starting programs from Windows-form command lines. Programs are found
 // through [Programs] of orvalle.ini, the drive map and the PATH; batch files
@@ -44,6 +45,15 @@ QString absoluteWindowsPath(const QString& path, const QString& currentFolder);
 // Host form of one argument: a full Windows path ("X:\...") becomes its host
 // path, also after the first "=" ("/convert=D:\x.jpg"); all else is unchanged.
 QString hostArgument(const QString& argument);
+
+// The line of [Programs] in orvalle.ini that maps a Windows program name or
+// path, as written: by the text itself first, then by its file name (".exe"
+// optional).
+struct ProgramsLine {
+    QString key;
+    QString value;
+};
+std::optional<ProgramsLine> programsLine(const QString& windowsProgram);
 
 // The host command (program and its fixed leading arguments) for a Windows
 // program name or path, or empty when there is none:

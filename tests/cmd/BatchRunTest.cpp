@@ -208,6 +208,39 @@ TEST_F(BatchRun, AnAssociatedProgramThatDoesNotStartIsShownWithTheFix) {
     }
 }
 
+// The same for a program line whose program [Programs] maps, like the BASIC
+// listing's line of a launch, on a desktop whose PATH lacks the adapter.
+TEST_F(BatchRun, AMappedProgramThatDoesNotStartIsShownWithTheFix) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("PATH", "/usr/bin:/bin");
+    const QString adapter = QFileInfo(ORVALLE_ATARI800_EXE).absoluteFilePath();
+    m.appendIni("[Programs]\nListing.exe=orvalle-atari800\n");
+    TempMachine::writeFile(m.atariFolder() + "/Basic/Demo.bas", "10 PRINT\r\n");
+    for (const QString later : {"exit", "cd \\"}) {
+        SCOPED_TRACE(later.toStdString());
+        QFile::remove(m.cmdMessages());
+        const QString err =
+            runBatch({"D:", "cd\\Atari\\", "Listing.exe -windowed \"D:\\Atari\\Basic\\Demo.bas\"", later},
+                     QString(), environment);
+        EXPECT_TRUE(err.contains("orvalle-atari800 cannot be started: ")) << err.toStdString();
+        EXPECT_EQ(
+            QString::fromUtf8(TempMachine::readFile(m.cmdMessages())),
+            "Orvalle\nListing.exe cannot be started: the program orvalle-atari800 is not on the PATH."
+            "\n\nThis line under [Programs] in " +
+                m.configDir() +
+                "/orvalle.ini names the program:\n\nListing.exe=orvalle-atari800\n\norvalle-atari800 is "
+                "installed in " +
+                QFileInfo(adapter).absolutePath() +
+                ", beside orvalle-cmd. To start it from there, change the line to:\n\nListing.exe=\"" +
+                adapter + "\"\n\n");
+    }
+    // A program found without [Programs] that does not start keeps to the
+    // error line: there is no line of orvalle.ini to put right.
+    QFile::remove(m.cmdMessages());
+    runBatch({"D:\\no\\such.exe"}, QString(), environment);
+    EXPECT_FALSE(QFileInfo::exists(m.cmdMessages()));
+}
+
 TEST_F(BatchRun, WithoutADesktopTheMissingAssociationIsLoggedOnly) {
     TempMachine::writeFile(m.atariFolder() + "/Games/x.xfd", "disk");
     struct Case {
