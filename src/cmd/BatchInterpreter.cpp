@@ -22,11 +22,6 @@ const QStringList kBuiltins{QStringLiteral("cd"),  QStringLiteral("copy"),  QStr
                             QStringLiteral("del"), QStringLiteral("start"), QStringLiteral("cls"),
                             QStringLiteral("exit")};
 
-bool hasDrive(const QString& text) {
-    return text.size() >= 2 && text.at(0).isLetter() && text.at(0).unicode() < 128 &&
-           text.at(1) == QLatin1Char(':');
-}
-
 // "cd\Atari", "cd..", "copy "a" b": the command word ends at a blank or at
 // one of the characters the platform's interpreter stops it at.
 bool splitBuiltin(const QString& line, QString* word, QString* rest) {
@@ -83,8 +78,8 @@ void appendCmdLog(const QString& text) {
 
 BatchInterpreter::BatchInterpreter(const QString& startFolder, int nesting) : nesting_(nesting) {
     const QString folder = ShellCommand::absoluteWindowsPath(startFolder, startFolder);
-    drive_ = hasDrive(folder) ? folder.at(0).toUpper() : QLatin1Char('C');
-    folders_[drive_] = hasDrive(folder) ? folder : QStringLiteral("C:\\");
+    drive_ = Drives::hasDriveLetter(folder) ? folder.at(0).toUpper() : QLatin1Char('C');
+    folders_[drive_] = Drives::hasDriveLetter(folder) ? folder : QStringLiteral("C:\\");
 }
 
 QString BatchInterpreter::currentFolder() const {
@@ -157,7 +152,7 @@ BatchInterpreter::Flow BatchInterpreter::runLine(const QString& line, bool later
     if (line.isEmpty()) return Flow::Next;
     appendCmdLog(QStringLiteral("%1:%2: %3").arg(batchName_).arg(lineNumber_).arg(line));
 
-    if (line.size() == 2 && hasDrive(line)) {
+    if (line.size() == 2 && Drives::hasDriveLetter(line)) {
         changeDrive(line.at(0));
         return Flow::Next;
     }
@@ -197,7 +192,7 @@ void BatchInterpreter::changeFolder(const QString& argument) {
         return;
     }
     // "cd X:\folder" sets X's folder; the current drive stays.
-    const QChar letter = hasDrive(path) ? path.at(0).toUpper() : drive_;
+    const QChar letter = Drives::hasDriveLetter(path) ? path.at(0).toUpper() : drive_;
     const QString target = absolute(path);
     if (Drives::hostFolder(letter).isEmpty() || !QFileInfo(Drives::toHost(target)).isDir())
         return fail(QStringLiteral("The system cannot find the path specified."));
@@ -334,7 +329,7 @@ bool BatchInterpreter::startProcess(const QStringList& argv, bool wait) {
 
 QString BatchInterpreter::absolute(const QString& path) const {
     // "X:name" is taken below X's own current folder.
-    if (hasDrive(path) &&
+    if (Drives::hasDriveLetter(path) &&
         (path.size() == 2 || (path.at(2) != QLatin1Char('\\') && path.at(2) != QLatin1Char('/')))) {
         const QChar letter = path.at(0).toUpper();
         return ShellCommand::absoluteWindowsPath(

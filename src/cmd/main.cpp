@@ -47,8 +47,7 @@ int main(int argc, char** argv) {
     surviveClosedOutput();
     UserMessages messages(argc, argv);
     const QString given = QString::fromLocal8Bit(argv[1]);
-    const bool windowsForm =
-        given.size() >= 3 && given.at(1) == QLatin1Char(':') && given.at(2) == QLatin1Char('\\');
+    const bool windowsForm = Drives::isFullPath(given);
     const QString hostBatch = windowsForm ? Drives::toHost(given) : QFileInfo(given).absoluteFilePath();
     const QString batchName = windowsForm ? given : Drives::toWindows(hostBatch);
     const QString shownName = batchName.isEmpty() ? hostBatch : batchName;

@@ -8,6 +8,7 @@
 
 #include "maintenance/FolderBranch.h"
 #include "maintenance/ZipExtractor.h"
+#include "platform/Drives.h"
 #include "platform/FileSystem.h"
 #include "platform/LineBreaks.h"
 #include "platform/RuntimeError.h"
@@ -132,8 +133,7 @@ QString FolderTextProblem(const QString& sPath) {
                    "The folder %1 holds a line break, which no folder name can hold. Please correct it.")
             .arg(LineBreaks::shown(sPath));
     // The batch lines take the drive and the first "\" off by position.
-    if (sPath.size() < 3 || !sPath.at(0).isLetter() || sPath.at(1) != QLatin1Char(':') ||
-        sPath.at(2) != QLatin1Char('\\'))
+    if (!Drives::isFullPath(sPath))
         return QStringLiteral(
                    "The folder \"%1\" is not a full folder path such as D:\\Atari\\. Please correct it.")
             .arg(sPath);

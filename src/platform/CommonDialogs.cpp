@@ -1,5 +1,7 @@
 #include "platform/CommonDialogs.h"
 
+#include "platform/Drives.h"
+
 namespace CommonDialogs {
 Backend& qtBackend();  // CommonDialogsQt.cpp
 }
@@ -40,7 +42,7 @@ QString fileBuffer(const QStringList& files, qsizetype* nameOffset) {
     }
     const QString& first = files.first();
     QString folder = first.left(qMax<qsizetype>(0, nameStart(first) - 1));
-    if (folder.size() == 2 && folder.at(1) == QLatin1Char(':'))
+    if (folder.size() == 2 && Drives::hasDriveLetter(folder))
         folder += QLatin1Char('\\');  // a drive root keeps its backslash
     QString text = folder + Nul;
     *nameOffset = text.size();

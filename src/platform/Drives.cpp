@@ -80,7 +80,8 @@ QList<Mapping> mappings() {
                         {QLatin1Char('D'), QDir::homePath()},
                         {QLatin1Char('Z'), QStringLiteral("/")}};
     for (const auto& [key, value] : Settings::ini().entries(QStringLiteral("Drives"))) {
-        if (key.isEmpty() || !key.at(0).isLetter() || key.size() > 2)
+        // "C" or "C:"
+        if (key.size() > 2 || !hasDriveLetter(key.size() == 1 ? key + QLatin1Char(':') : key))
             continue;
         const QChar letter = key.at(0).toUpper();
         const QString folder = QDir::cleanPath(expandHome(value));
@@ -117,7 +118,7 @@ QString hostFolder(QChar letter) {
 QString toHost(const QString& windowsPath) {
     QString rest = windowsPath;
     QChar letter;
-    if (rest.size() >= 2 && rest.at(1) == QLatin1Char(':') && rest.at(0).isLetter()) {
+    if (hasDriveLetter(rest)) {
         letter = rest.at(0);
         rest = rest.mid(2);
     } else {
@@ -190,6 +191,16 @@ QStringList foldComponents(const QString& pathAfterDrive) {
         parts.append(part);
     }
     return parts;
+}
+
+bool hasDriveLetter(const QString& text) {
+    if (text.size() < 2 || text.at(1) != QLatin1Char(':')) return false;
+    const char16_t letter = text.at(0).toUpper().unicode();
+    return letter >= u'A' && letter <= u'Z';
+}
+
+bool isFullPath(const QString& text) {
+    return hasDriveLetter(text) && text.size() >= 3 && text.at(2) == QLatin1Char('\\');
 }
 
 bool isWindowsName(const QString& name) {

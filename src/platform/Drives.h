@@ -45,6 +45,14 @@ QString currentDirectory();
 // root).
 QStringList foldComponents(const QString& pathAfterDrive);
 
+// True when text begins with a drive letter (A to Z, either case) and a
+// colon: "D:", "d:x", "D:\Atari".
+bool hasDriveLetter(const QString& text);
+
+// True for a full Windows path: a drive letter, a colon and "\" ("D:\",
+// "D:\Atari\x.atr").
+bool isFullPath(const QString& text);
+
 // False for names a Windows path cannot hold: \ : " * ? < > | and the
 // control characters 0 to 31, line breaks above all (such a name would end
 // up as a line of its own in a batch file).

@@ -28,7 +28,7 @@ bool isDriveRoot(const QString& path) {
     QString rest = path;
     while (rest.endsWith(QLatin1Char('\\')) || rest.endsWith(QLatin1Char('/')))
         rest.chop(1);
-    return rest.size() == 2 && rest.at(1) == QLatin1Char(':');
+    return rest.size() == 2 && Drives::hasDriveLetter(rest);
 }
 
 bool endsWithSeparator(const QString& path) {

@@ -48,8 +48,7 @@ void raise(int number) {
 
 void raiseWriteFailure(const QString& path, int error) {
     if (!WholeFile::isDiskFull(error)) raise(ErrorNumber::PathFileAccessError);
-    const bool hasDrive = path.size() >= 2 && path.at(0).isLetter() && path.at(1) == QLatin1Char(':');
-    const QString hostFolder = hasDrive ? Drives::hostFolder(path.at(0).toUpper()) : QString();
+    const QString hostFolder = Drives::hasDriveLetter(path) ? Drives::hostFolder(path.at(0).toUpper()) : QString();
     if (hostFolder.isEmpty()) raise(ErrorNumber::DiskFull);
     throw RuntimeError(ErrorNumber::DiskFull, QStringLiteral("Disk full: drive %1: (%2) has no room left")
                                                   .arg(path.at(0).toUpper())
@@ -126,7 +125,7 @@ Split split(const QString& path) {
     qsizetype i = path.size() - 1;
     while (i >= 0 && path.at(i) != QLatin1Char('\\') && path.at(i) != QLatin1Char('/'))
         --i;
-    if (i < 0 && path.size() >= 2 && path.at(1) == QLatin1Char(':'))
+    if (i < 0 && Drives::hasDriveLetter(path))
         i = 1;
     return {path.left(i + 1), path.mid(i + 1)};
 }

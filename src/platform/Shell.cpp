@@ -23,15 +23,6 @@ namespace {
 bool isBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
 bool isSeparator(QChar c) { return c == QLatin1Char('\\') || c == QLatin1Char('/'); }
 
-bool hasDrive(const QString& path) {
-    return path.size() >= 2 && path.at(0).isLetter() && path.at(0).unicode() < 128 &&
-           path.at(1) == QLatin1Char(':');
-}
-
-bool isFullWindowsPath(const QString& text) {
-    return hasDrive(text) && text.size() >= 3 && text.at(2) == QLatin1Char('\\');
-}
-
 QString fileNameOf(const QString& path) {
     qsizetype cut = -1;
     for (qsizetype i = 0; i < path.size(); ++i)
@@ -133,17 +124,17 @@ ProgramSplit splitProgram(const QString& commandLine, const std::function<bool(c
 
 QString absoluteWindowsPath(const QString& path, const QString& currentFolder) {
     QString full;
-    if (hasDrive(path) && path.size() >= 3 && isSeparator(path.at(2)))
+    if (Drives::hasDriveLetter(path) && path.size() >= 3 && isSeparator(path.at(2)))
         full = path;
-    else if (hasDrive(path))  // "X:rest": below X's folder when that is the current one
-        full = (hasDrive(currentFolder) && currentFolder.at(0).toUpper() == path.at(0).toUpper())
+    else if (Drives::hasDriveLetter(path))  // "X:rest": below X's folder when that is the current one
+        full = (Drives::hasDriveLetter(currentFolder) && currentFolder.at(0).toUpper() == path.at(0).toUpper())
                    ? currentFolder + QLatin1Char('\\') + path.mid(2)
                    : path.left(2) + QLatin1Char('\\') + path.mid(2);
     else if (!path.isEmpty() && isSeparator(path.at(0)))
         full = currentFolder.left(2) + path;
     else
         full = currentFolder + QLatin1Char('\\') + path;
-    if (!hasDrive(full)) return path;
+    if (!Drives::hasDriveLetter(full)) return path;
 
     // Fold "." and "..", one backslash between parts, "X:\" for a root.
     const QStringList parts = Drives::foldComponents(full.mid(2));
@@ -151,12 +142,12 @@ QString absoluteWindowsPath(const QString& path, const QString& currentFolder) {
 }
 
 QString hostArgument(const QString& argument) {
-    if (isFullWindowsPath(argument)) {
+    if (Drives::isFullPath(argument)) {
         const QString host = Drives::toHost(argument);
         return host.isEmpty() ? argument : host;
     }
     const qsizetype eq = argument.indexOf(QLatin1Char('='));
-    if (eq >= 0 && isFullWindowsPath(argument.mid(eq + 1))) {
+    if (eq >= 0 && Drives::isFullPath(argument.mid(eq + 1))) {
         const QString host = Drives::toHost(argument.mid(eq + 1));
         if (!host.isEmpty()) return argument.left(eq + 1) + host;
     }

@@ -68,3 +68,23 @@ TEST(Drives, HomeFoldersAreExpandedAsAShellDoes) {
     EXPECT_EQ(Drives::expandHome("~no-such-user-of-orvalle/Atari"), "~no-such-user-of-orvalle/Atari");
     EXPECT_EQ(Drives::expandHome("~root/x"), "/root/x");
 }
+
+// A drive letter is one of A to Z: a digit, a symbol or a letter of
+// another alphabet before the colon makes no drive.
+TEST(Drives, DriveLettersAndFullPaths) {
+    const struct {
+        const char* text;
+        bool letter;
+        bool full;
+    } cases[] = {
+        {"D:", true, false},       {"d:x.atr", true, false}, {"D:\\", true, true},
+        {"z:\\Atari\\x", true, true}, {"D:/Atari", true, false}, {"1:\\Atari", false, false},
+        {".:\\Atari", false, false}, {"Atari\\", false, false}, {"\\Atari", false, false},
+        {"", false, false},         {"D", false, false},      {"\xc3\xa9:\\x", false, false},
+    };
+    for (const auto& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        EXPECT_EQ(Drives::hasDriveLetter(text), c.letter) << c.text;
+        EXPECT_EQ(Drives::isFullPath(text), c.full) << c.text;
+    }
+}

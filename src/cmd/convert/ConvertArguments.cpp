@@ -7,17 +7,12 @@ namespace {
 
 const QString ConvertOption = QStringLiteral("/convert=");
 
-bool isFullWindowsPath(const QString& text) {
-    return text.size() >= 3 && text.at(0).isLetter() && text.at(0).unicode() < 128 &&
-           text.at(1) == QLatin1Char(':') && text.at(2) == QLatin1Char('\\');
-}
-
 }  // namespace
 
 QString joined(const QStringList& pieces) {
     if (pieces.isEmpty()) return {};
     const QString whole = pieces.join(QLatin1Char(' '));
-    if (isFullWindowsPath(whole)) return Drives::toHost(whole);
+    if (Drives::isFullPath(whole)) return Drives::toHost(whole);
     // The first piece became a host path on its own; the rest is the Windows
     // text that followed it. Back to one Windows path, then to the host, so
     // that the rest is found without regard to case too.
