@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/FolderNames.h"
 #include "platform/UserAccess.h"
 
 namespace WholeFile {
@@ -114,6 +115,7 @@ Writer::Writer(const QString& hostPath, Options options) : options_(options), ta
         return;
     }
     const QByteArray target = encoded(target_);
+    FolderNames::adding(target_);
     // 0666 lets the umask decide, as for any new file.
     if (options.temporary == Temporary::ByProcess) {
         temporary_ = target + '.' + QByteArray::number(::getpid()) + ".tmp";
@@ -181,6 +183,7 @@ bool Writer::commit() {
         return false;
     }
     temporary_.clear();
+    FolderNames::added(target_);
     return true;
 }
 
@@ -216,11 +219,13 @@ bool move(const QString& fromHost, const QString& toHost, int* error) {
     bool existing = false;
     if (const int refusal = replacedFile(toHost, &target, &st, &existing)) return done(refusal, error);
     const QByteArray from = encoded(fromHost);
+    FolderNames::adding(target);
     int failure = ::rename(from.constData(), encoded(target).constData()) == 0 ? 0 : errno;
     if (failure == EXDEV) {
         failure = copyFile(fromHost, target, {});
         if (failure == 0) ::unlink(from.constData());
     }
+    if (failure == 0) FolderNames::added(target);
     return done(failure, error);
 }
 
@@ -228,11 +233,13 @@ bool moveNew(const QString& fromHost, const QString& toHost, int* error, Sync sy
     const QByteArray from = encoded(fromHost), to = encoded(toHost);
     struct stat st {};
     if (::lstat(to.constData(), &st) == 0) return done(EEXIST, error);
+    FolderNames::adding(toHost);
     int failure = renameWithoutReplacing(from, to);
     if (failure == EXDEV) {
         failure = copyFile(fromHost, toHost, {.replace = Replace::No, .sync = sync});
         if (failure == 0) ::unlink(from.constData());
     }
+    if (failure == 0) FolderNames::added(toHost);
     return done(failure, error);
 }
 
