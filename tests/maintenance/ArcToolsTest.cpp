@@ -3,9 +3,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
 #include <optional>
 
 #include "cmd/arcx/ArcFormat.h"
+#include "common/FileSizeLimit.h"
 #include "common/RealArc.h"
 #include "common/ScopedPath.h"
 #include "common/TempMachine.h"
@@ -14,6 +17,10 @@
 #include "maintenance/FileToolsMachine.h"
 #include "maintenance/ZipExtractor.h"
 #include "maintenance/ZipTestArchive.h"
+#include "maintenance/frmUtility.h"
+#include "platform/ReadSignal.h"
+#include "platform/Settings.h"
+#include "platform/Shell.h"
 #include "platform/ShellTestFakes.h"
 #include "platform/Ui.h"
 #include "store/SharedState.h"
@@ -68,6 +75,101 @@ TEST_F(ArcTools, EveryArchiveReachesTheExtractorOnceThoughItsBatchFileIsRewritte
     QFile::remove(log);
     UnArcFolder("D:\\Atari\\__NEW\\", "*.arc");
     EXPECT_EQ(sortedLines(log, 4), archives);
+}
+
+// An interpreter that does not read its batch file within the wait (one that
+// reads it later, one that never does) or cannot be started: each tool stops
+// at the first archive and says so, naming the interpreter and its line in
+// orvalle.ini. The batch file is not written anew under it, the interpreter
+// is stopped before it has read anything, and no "Done!" follows.
+TEST_F(ArcTools, AnInterpreterThatDoesNotReadStopsEachToolAtTheFirstArchive) {
+    const QStringList archives{"alpha.arc", "beta.arc", "gamma.arc"};
+    const QString log = useSlowExtractor();
+    const QString pidFile = machine.root() + "/interpreter.pid";
+    const auto standIn = [&](const QString& name, const QString& then) {
+        const QString path = TempMachine::writeFile(
+            machine.root() + "/bin/" + name,
+            QStringLiteral("#!/bin/bash\necho $$ > \"%1\"\n%2\n").arg(pidFile, then).toUtf8());
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return path;
+    };
+    struct Case {
+        QString interpreter;
+        QString what;
+    };
+    const QList<Case> cases = {
+        {standIn("late-cmd", QStringLiteral("sleep 1.5\nexec \"%1\" \"$@\"").arg(ORVALLE_CMD_EXE)),
+         "did not read it within 0.5 seconds, and has been stopped"},
+        {standIn("mute-cmd", "exec sleep 1000"), "did not read it within 0.5 seconds, and has been stopped"},
+        {machine.root() + "/bin/no-cmd",
+         "cannot be started: there is no program " + machine.root() + "/bin/no-cmd"},
+    };
+    const struct {
+        const char* tool;
+        QString batch;
+        const char* closing;
+    } tools[] = {{"UnZip/Arc", "C:\\runme.bat", "Done!"}, {"unArc & MkDir", "C:\\runfile.bat", "done!"}};
+    qunsetenv("ORVALLE_CMD");  // the interpreter comes from orvalle.ini
+    ReadSignal::setWaitMilliseconds(500);
+    frmUtility w;
+    w.txtUnZipSpec->setText("*.arc");
+    w.txtUnARC->setText("D:\\Atari\\__NEW\\");
+    const QString ini = machine.configDir() + "/orvalle.ini";
+    const QByteArray firstIni = TempMachine::readFile(ini);
+    for (const Case& c : cases) {
+        TempMachine::writeFile(ini, firstIni + "\n[Programs]\norvalle-cmd=" + c.interpreter.toUtf8() + "\n");
+        Settings::reload();
+        for (const auto& t : tools) {
+            for (const QString& name : archives) TempMachine::writeFile(fresh + "/" + name, "arc");
+            QFile::remove(pidFile);
+            ui.shown.clear();
+            (QString(t.tool) == "UnZip/Arc" ? w.cmdUnZipFiles : w.cmdUnArcMD)->click();
+
+            const std::string where = c.interpreter.toStdString() + ", " + t.tool;
+            ASSERT_EQ(ui.shown.size(), 1) << where << ": " << ui.shown.value(1).prompt.toStdString();
+            EXPECT_EQ(ui.shown[0].title, "Orvalle") << where;
+            EXPECT_EQ(ui.shown[0].prompt,
+                      "Stopped at D:\\Atari\\__NEW\\alpha.arc: nothing after it was done.\n\n" + t.batch +
+                          " was not run: its interpreter " +
+                          (c.what.startsWith("cannot") ? c.what : c.interpreter + " " + c.what) +
+                          ".\n\nIt is set by this line under [Programs] in " + machine.configDir() +
+                          "/orvalle.ini:\n\norvalle-cmd=" + c.interpreter)
+                << where;
+            EXPECT_TRUE(TempMachine::readFile(machine.driveC() + "/" + t.batch.mid(3)).contains("alpha.arc"))
+                << where;
+            EXPECT_EQ(treeOf(fresh), archives) << where;  // nothing unpacked, no folder left
+            if (QFileInfo::exists(pidFile)) {
+                const qint64 pid = TempMachine::readFile(pidFile).trimmed().toLongLong();
+                EXPECT_TRUE(waitUntil([&] { return !ShellCommand::isRunning(pid); }, 5000)) << where;
+            }
+            EXPECT_FALSE(QFileInfo::exists(log)) << where;  // no archive reached the extractor
+        }
+    }
+    ReadSignal::setWaitMilliseconds(5000);
+}
+
+// Drive C: full: the batch file of the first archive cannot be written. The
+// message names it, the folder made for that archive goes again, and the
+// tool stops there without "done!".
+TEST_F(ArcTools, UnArcAndMkDirOnAFullDriveCNamesTheBatchFileAndRemovesTheNewFolder) {
+    const QStringList archives{"alpha.arc", "beta.arc"};
+    for (const QString& name : archives) TempMachine::writeFile(fresh + "/" + name, "arc");
+    const QString log = useSlowExtractor();
+    frmUtility w;
+    w.txtUnARC->setText("D:\\Atari\\__NEW\\");
+    {
+        FileSizeLimit full(16);
+        w.cmdUnArcMD->click();
+    }
+    ASSERT_EQ(ui.shown.size(), 1);
+    EXPECT_EQ(ui.shown[0].title, "Orvalle");
+    EXPECT_EQ(ui.shown[0].prompt,
+              QStringLiteral("Stopped at D:\\Atari\\__NEW\\alpha.arc: nothing after it was done.\n\n"
+                             "C:\\runfile.bat cannot be written (Disk full: drive C: (%1) has no room left).")
+                  .arg(machine.driveC()));
+    EXPECT_EQ(treeOf(fresh), archives);
+    EXPECT_FALSE(QFileInfo::exists(machine.driveC() + "/runfile.bat"));
+    EXPECT_FALSE(QFileInfo::exists(log));
 }
 
 TEST_F(ArcTools, UnArcAndMkDirUnpacksARealArchiveIntoItsOwnFolder) {

@@ -5,6 +5,9 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryFile>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
 
 #include "common/ScopedPath.h"
 #include "common/TempMachine.h"
@@ -291,6 +294,39 @@ TEST(ShellInterpreter, OneThatDidNotReadItsFileIsNamedWithItsLineAndStopped) {
                 m.configDir() + "/orvalle.ini names it, and it is neither beside test_platform (in " +
                 QCoreApplication::applicationDirPath() + ") nor on the PATH.");
     }
+}
+
+namespace {
+
+struct PaintProbe : QWidget {
+    std::function<void()> painted;
+    void paintEvent(QPaintEvent*) override { painted(); }
+};
+
+}  // namespace
+
+// The window repaints while Shell waits for the interpreter's word, but no
+// timer (nor click) starts another handler meanwhile: one that wrote a batch
+// file would write it under the interpreter that has not read it yet.
+TEST_F(ShellBatch, TheWindowRepaintsDuringTheWaitButNoTimerRunsMeanwhile) {
+    useInterpreter(ShellFakes::kSignalRead);
+    TempMachine::writeFile(go, "");
+    bool inShell = false, paintedInTheWait = false, timerInTheWait = false, timerRan = false;
+    PaintProbe probe;
+    probe.painted = [&] { paintedInTheWait = paintedInTheWait || inShell; };
+    probe.show();
+    waitUntil([] { return false; }, 50);  // its first paint
+    probe.update();
+    QTimer::singleShot(1, [&] {
+        timerInTheWait = inShell;
+        timerRan = true;
+    });
+    inShell = true;
+    Shell("C:\\run.bat", WindowStyle::Hide);
+    inShell = false;
+    EXPECT_TRUE(paintedInTheWait);
+    EXPECT_TRUE(waitUntil([&] { return timerRan; }));
+    EXPECT_FALSE(timerInTheWait);
 }
 
 // The pipe reaches the interpreter only: neither a program that Shell
