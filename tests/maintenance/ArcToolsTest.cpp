@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <optional>
 
@@ -75,6 +76,30 @@ TEST_F(ArcTools, EveryArchiveReachesTheExtractorOnceThoughItsBatchFileIsRewritte
     QFile::remove(log);
     UnArcFolder("D:\\Atari\\__NEW\\", "*.arc");
     EXPECT_EQ(sortedLines(log, 4), archives);
+}
+
+// Two copies of the program running "UnZip/Arc" on one folder at once: each
+// writes C:\runme.bat for every archive, and each run hands every archive to
+// the extractor once.
+TEST_F(ArcTools, TwoCopiesUnpackingAtOnceHandEachArchiveOverOncePerRun) {
+    const QStringList archives{"alpha.arc", "beta.arc", "delta.arc", "gamma.arc"};
+    for (const QString& name : archives) TempMachine::writeFile(fresh + "/" + name, "arc");
+    const QString log = useSlowExtractor();
+    const QString go = machine.root() + "/go";
+    QProcess copies[2];
+    for (QProcess& copy : copies) {
+        copy.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        copy.start(ORVALLE_TEST_COPY_EXE, {"unpack", "D:\\Atari\\__NEW\\", go});
+        ASSERT_TRUE(copy.waitForStarted());
+    }
+    TempMachine::writeFile(go, "");
+    for (QProcess& copy : copies) {
+        ASSERT_TRUE(copy.waitForFinished(60000));
+        EXPECT_EQ(copy.exitCode(), 0);
+    }
+    QStringList twice = archives + archives;
+    twice.sort();
+    EXPECT_EQ(sortedLines(log, 8), twice);
 }
 
 // An interpreter that does not read its batch file within the wait (one that
