@@ -19,6 +19,7 @@ namespace {
 // Starts happen on the window's thread only, so plain counters do.
 int depth = 0;
 int lockFd = -1;
+int waitBound = 30000;
 
 QString reason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
@@ -31,14 +32,20 @@ QString reason(int error) { return QString::fromLocal8Bit(std::strerror(error));
 // read still lets a lock be taken on a file that is there.
 int openLockFile(const QString& path) {
     const QByteArray name = QFile::encodeName(path);
-    int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
-    return fd;
+    const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd >= 0) return fd;
+    const int whyNotMade = errno;
+    const int existing = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    if (existing < 0) errno = whyNotMade;
+    return existing;
 }
 
 }  // namespace
 
 QString StartLock::filePath() { return Settings::folder() + QStringLiteral("/start.lock"); }
+
+int StartLock::maxWaitMilliseconds() { return waitBound; }
+void StartLock::setMaxWaitMilliseconds(int milliseconds) { waitBound = milliseconds; }
 
 StartLock::StartLock() {
     if (depth > 0) {
@@ -56,15 +63,14 @@ StartLock::StartLock() {
     while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
         if (error == EINTR) continue;
-        if (error != EWOULDBLOCK || waited.elapsed() >= MaxWaitMilliseconds) {
+        if (error != EWOULDBLOCK || waited.elapsed() >= waitBound) {
             ::close(fd);
             if (error != EWOULDBLOCK)
                 refuse(QStringLiteral("The lock file %1 cannot be locked (%2).").arg(path, reason(error)));
             refuse(QStringLiteral("Another copy of Orvalle has been starting a program for more than %1 "
                                   "seconds (it holds the lock file %2). Please try again when it has "
                                   "finished.")
-                       .arg(MaxWaitMilliseconds / 1000)
-                       .arg(path));
+                       .arg(QString::number(waitBound / 1000.0), path));
         }
         Ui::repaintWhileWaiting();
         QThread::msleep(20);

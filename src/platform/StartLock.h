@@ -14,11 +14,13 @@
 // across its registry writes and the Shell inside, which takes it too). The
 // file is opened close-on-exec, so no program started meanwhile keeps it.
 // While another copy holds it, the constructor waits, letting the window
-// repaint, for at most MaxWaitMilliseconds: a start takes seconds, so a lock
-// held far longer is reported rather than waited for.
+// repaint, for at most maxWaitMilliseconds (30 seconds; tests shorten it): a
+// start takes seconds, so a lock held far longer is reported rather than
+// waited for.
 class StartLock {
 public:
-    static constexpr int MaxWaitMilliseconds = 30000;
+    static int maxWaitMilliseconds();
+    static void setMaxWaitMilliseconds(int milliseconds);
 
     // RuntimeError 70 when another copy holds the lock beyond the bound, or
     // when the lock file cannot be opened or made; the message names it.
