@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <functional>
 #include <optional>
 
 #include "cmd/arcx/ArcFormat.h"
@@ -104,11 +105,11 @@ TEST_F(ArcTools, TwoCopiesUnpackingAtOnceHandEachArchiveOverOncePerRun) {
 
 // An interpreter that does not read its batch file within the wait (one that
 // reads it later, one that never does) or cannot be started: each tool stops
-// at the first archive and says so, naming the interpreter and its line in
+// at the first file it hands over and says so, naming the interpreter and its line in
 // orvalle.ini. The batch file is not written anew under it, the interpreter
 // is stopped before it has read anything, and no "Done!" follows.
-TEST_F(ArcTools, AnInterpreterThatDoesNotReadStopsEachToolAtTheFirstArchive) {
-    const QStringList archives{"alpha.arc", "beta.arc", "gamma.arc"};
+TEST_F(ArcTools, AnInterpreterThatDoesNotReadStopsEachToolAtTheFirstFile) {
+    const QStringList archives{"alpha (1).arc", "beta.arc", "gamma.arc"};
     const QString log = useSlowExtractor();
     const QString pidFile = machine.root() + "/interpreter.pid";
     const auto standIn = [&](const QString& name, const QString& then) {
@@ -129,14 +130,16 @@ TEST_F(ArcTools, AnInterpreterThatDoesNotReadStopsEachToolAtTheFirstArchive) {
         {machine.root() + "/bin/no-cmd",
          "cannot be started: there is no program " + machine.root() + "/bin/no-cmd"},
     };
+    frmUtility w;
     const struct {
         const char* tool;
         QString batch;
-        const char* closing;
-    } tools[] = {{"UnZip/Arc", "C:\\runme.bat", "Done!"}, {"unArc & MkDir", "C:\\runfile.bat", "done!"}};
+        std::function<void()> click;
+    } tools[] = {{"UnZip/Arc", "C:\\runme.bat", [&] { w.cmdUnZipFiles->click(); }},
+                 {"unArc & MkDir", "C:\\runfile.bat", [&] { w.cmdUnArcMD->click(); }},
+                 {"Rename", "C:\\rundos.bat", [&] { w.cmdRename_Click(); }}};
     qunsetenv("ORVALLE_CMD");  // the interpreter comes from orvalle.ini
     ReadSignal::setWaitMilliseconds(500);
-    frmUtility w;
     w.txtUnZipSpec->setText("*.arc");
     w.txtUnARC->setText("D:\\Atari\\__NEW\\");
     const QString ini = machine.configDir() + "/orvalle.ini";
@@ -148,21 +151,22 @@ TEST_F(ArcTools, AnInterpreterThatDoesNotReadStopsEachToolAtTheFirstArchive) {
             for (const QString& name : archives) TempMachine::writeFile(fresh + "/" + name, "arc");
             QFile::remove(pidFile);
             ui.shown.clear();
-            (QString(t.tool) == "UnZip/Arc" ? w.cmdUnZipFiles : w.cmdUnArcMD)->click();
+            t.click();
 
             const std::string where = c.interpreter.toStdString() + ", " + t.tool;
             ASSERT_EQ(ui.shown.size(), 1) << where << ": " << ui.shown.value(1).prompt.toStdString();
             EXPECT_EQ(ui.shown[0].title, "Orvalle") << where;
             EXPECT_EQ(ui.shown[0].prompt,
-                      "Stopped at D:\\Atari\\__NEW\\alpha.arc: nothing after it was done.\n\n" + t.batch +
+                      "Stopped at D:\\Atari\\__NEW\\alpha (1).arc: nothing after it was done.\n\n" + t.batch +
                           " was not run: its interpreter " +
                           (c.what.startsWith("cannot") ? c.what : c.interpreter + " " + c.what) +
                           ".\n\nIt is set by this line under [Programs] in " + machine.configDir() +
                           "/orvalle.ini:\n\norvalle-cmd=" + c.interpreter)
                 << where;
-            EXPECT_TRUE(TempMachine::readFile(machine.driveC() + "/" + t.batch.mid(3)).contains("alpha.arc"))
+            EXPECT_TRUE(
+                TempMachine::readFile(machine.driveC() + "/" + t.batch.mid(3)).contains("alpha (1).arc"))
                 << where;
-            EXPECT_EQ(treeOf(fresh), archives) << where;  // nothing unpacked, no folder left
+            EXPECT_EQ(treeOf(fresh), archives) << where;  // nothing unpacked or renamed, no folder left
             if (QFileInfo::exists(pidFile)) {
                 const qint64 pid = TempMachine::readFile(pidFile).trimmed().toLongLong();
                 EXPECT_TRUE(waitUntil([&] { return !ShellCommand::isRunning(pid); }, 5000)) << where;
