@@ -10,7 +10,7 @@
 #include <QProcess>
 #include <memory>
 
-#include "cmd/atari800/Atari800RunFolder.h"
+#include "cmd/RunFolders.h"
 #include "common/TempMachine.h"
 #include "common/WaitUntil.h"
 #include "platform/Shell.h"
@@ -70,7 +70,7 @@ protected:
     QMap<qint64, QString> runFolders() {
         QMap<qint64, QString> folders;
         for (const QString& name : QDir(temp).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-            folders.insert(Atari800RunFolder::ownerOf(name), name);
+            folders.insert(RunFolders::ownerOf(RunFolders::Atari800, name), name);
         return folders;
     }
 
@@ -132,57 +132,6 @@ TEST_F(Atari800Ending, KilledOutrightAtari800EndsAndTheNextRunRemovesTheFolderLe
     ::kill(pid_t(livePid), SIGTERM);
     ASSERT_TRUE(live->waitForFinished(Patience));
     EXPECT_TRUE(runFolders().isEmpty());
-}
-
-TEST(Atari800RunFolder, OwnerIsTheProcessIdInTheName) {
-    const struct {
-        const char* name;
-        qint64 owner;
-    } cases[] = {
-        {"orvalle-atari800-4242-aB3xYz", 4242},
-        {"orvalle-atari800-1-000000", 1},
-        {"orvalle-atari800-aB3xYz", 0},  // a run folder of an older adapter: no owner known
-        {"orvalle-atari800-0-aB3xYz", 0},
-        {"orvalle-atari800-12-aB3xY", 0},
-        {"orvalle-atari800-12-aB3xYz.cfg", 0},
-        {"orvalle-atari800--12-aB3xYz", 0},
-        {"other-4242-aB3xYz", 0},
-    };
-    for (const auto& c : cases) EXPECT_EQ(Atari800RunFolder::ownerOf(c.name), c.owner) << c.name;
-    EXPECT_EQ(Atari800RunFolder::pattern("/tmp", 77), "/tmp/orvalle-atari800-77-XXXXXX");
-}
-
-TEST(Atari800RunFolder, OnlyRealFoldersOfEndedRunsAreRemoved) {
-    TempMachine m;
-    const QString temp = m.root() + "/tmp";
-    const QString kept = m.root() + "/kept";
-    TempMachine::writeFile(kept + "/keep.txt", "keep");
-    const struct {
-        const char* name;
-        const char* kind;  // "dir", "file" or "link" (to a folder with a file in it)
-        bool removed;
-    } cases[] = {
-        {"orvalle-atari800-111-aaaaaa", "dir", true},    // its adapter has ended
-        {"orvalle-atari800-222-bbbbbb", "dir", false},   // its adapter runs
-        {"orvalle-atari800-cccccc", "dir", false},       // no owner in the name
-        {"orvalle-atari800-333-dddddd", "file", false},  // not a folder
-        {"orvalle-atari800-444-eeeeee", "link", false},  // never followed, never removed
-        {"other-555-ffffff", "dir", false},
-    };
-    for (const auto& c : cases) {
-        const QString path = temp + "/" + c.name;
-        if (QString(c.kind) == "dir")
-            TempMachine::writeFile(path + "/atari800.cfg", "config");
-        else if (QString(c.kind) == "file")
-            TempMachine::writeFile(path, "file");
-        else
-            QFile::link(kept, path);
-    }
-    const QStringList removed =
-        Atari800RunFolder::removeLeftOver(temp, [](qint64 pid) { return pid == 222; });
-    EXPECT_EQ(removed, QStringList{temp + "/orvalle-atari800-111-aaaaaa"});
-    for (const auto& c : cases) EXPECT_EQ(QFileInfo::exists(temp + "/" + c.name), !c.removed) << c.name;
-    EXPECT_EQ(TempMachine::readFile(kept + "/keep.txt"), "keep");
 }
 
 }  // namespace
