@@ -1,8 +1,6 @@
 #include "cmd/arcx/ArcExtraction.h"
 
-#include <fcntl.h>
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -13,7 +11,6 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -22,6 +19,7 @@
 #include "cmd/arcx/ArcFormat.h"
 #include "cmd/arcx/ArcRun.h"
 #include "platform/Shell.h"
+#include "platform/WholeFile.h"
 
 namespace ArcExtraction {
 namespace {
@@ -37,21 +35,6 @@ QString shown(const QString& name) {
     for (QChar& c : out)
         if (c.unicode() < 0x20 || c.unicode() > 0x7E) c = QLatin1Char('?');
     return out;
-}
-
-// Moves a file to a place that must stay free: an existing file there is
-// never replaced, not even one that appeared a moment ago, and a link there
-// (broken or not) counts as a file. Returns the errno of a failure, 0 on
-// success.
-int moveWithoutReplacing(const QString& from, const QString& to) {
-    const QByteArray source = QFile::encodeName(from), target = QFile::encodeName(to);
-    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS) return errno;
-    // A file system without that kind of rename: a link fails just as surely.
-    if (::link(source.constData(), target.constData()) != 0) return errno;
-    ::unlink(source.constData());
-    return 0;
 }
 
 // The check sum of a file, read a piece at a time.
@@ -135,15 +118,21 @@ public:
                 !sameBytes(existing.absoluteFilePath(), unpackedPath))
                 return leaveOut(entry.name, Exists);
         } else {
+            // Made durable with the others at the end, by one sync.
             const QString target = folder_ + QLatin1Char('/') + entry.name;
-            if (const int error = moveWithoutReplacing(unpackedPath, target))
-                return leaveOut(entry.name,
-                                error == EEXIST ? Exists : QString::fromLocal8Bit(std::strerror(error)));
+            if (int error = 0; !WholeFile::moveNew(unpackedPath, target, &error, WholeFile::Sync::Later))
+                return leaveOut(entry.name, error == EEXIST                ? Exists
+                                            : WholeFile::isDiskFull(error) ? DriveFull
+                                                                           : WholeFile::errorText(error));
             made_.append(target);
         }
         taken_.insert(entry.name.toLower(), entry.name);
         outcome_.unpacked.append(entry.name);
     }
+
+    // Puts what this run put into the folder on the disk; false, with the
+    // errno, when that failed.
+    bool syncMade(int* error) const { return made_.isEmpty() || WholeFile::syncDrive(folder_, error); }
 
     // Takes away again what this run put into the folder.
     void removeMade() {
@@ -264,7 +253,12 @@ Outcome unpack(const QString& archive, const QString& folder, const QString& arc
             QStringLiteral("unpacking stopped: this program was ended (signal %1); what was unpacked until "
                            "then stays")
                 .arg(outcome.stoppedBy));
-    if (stopped.isEmpty()) return outcome;
+    if (stopped.isEmpty()) {
+        if (int error = 0; !unpacking.syncMade(&error))
+            outcome.problems.append(QStringLiteral("the unpacked files may not be on the disk (%1)")
+                                        .arg(WholeFile::errorText(error)));
+        return outcome;
+    }
     // Nothing of a flood stays behind.
     unpacking.removeMade();
     outcome = {};
