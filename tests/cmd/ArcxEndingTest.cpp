@@ -14,6 +14,7 @@
 
 #include "cmd/RunFolders.h"
 #include "common/RealArc.h"
+#include "common/StubbornStandIn.h"
 #include "common/TempMachine.h"
 #include "common/WaitUntil.h"
 #include "platform/Shell.h"
@@ -24,29 +25,7 @@ constexpr int Patience = 20000;  // ms; a bound for waits on a condition, never 
 
 class ArcxEnding : public ::testing::Test {
 protected:
-    void SetUp() override {
-        // With $STANDIN_PIDFILE: writes its process id there, then a file,
-        // a byte at a time, until killed. Without: the real arc.
-        const QString bin = m.root() + "/bin";
-        const QString standIn =
-            TempMachine::writeFile(bin + "/arc", ("#!/bin/sh\n"
-                                                  "[ -n \"$STANDIN_PIDFILE\" ] || exec '" +
-                                                  QStandardPaths::findExecutable("arc") +
-                                                  "' \"$@\"\n"
-                                                  "trap '' TERM INT HUP\n"
-                                                  "echo $$ > \"$STANDIN_PIDFILE.tmp\"\n"
-                                                  "mv \"$STANDIN_PIDFILE.tmp\" \"$STANDIN_PIDFILE\"\n"
-                                                  "while :; do printf x >> GAME.XEX; sleep 0.1; done\n")
-                                                     .toUtf8());
-        QFile::setPermissions(standIn, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        path = bin + ":" + qEnvironmentVariable("PATH");
-        QDir().mkpath(fresh);
-    }
-
-    void TearDown() override {
-        for (const qint64 pid : standIns)
-            if (ShellCommand::isRunning(pid)) ::kill(pid_t(pid), SIGKILL);
-    }
+    void SetUp() override { QDir().mkpath(fresh); }
 
     // Starts orvalle-arcx on an archive of its own in __NEW, unpacking into
     // the folder into; the stand-in records its process id under the name
@@ -66,13 +45,7 @@ protected:
     }
 
     // The stand-in's process id once it runs; 0 when it did not start.
-    qint64 standInOf(const QString& name) {
-        const QString file = m.root() + "/" + name + ".pid";
-        if (!waitUntil([&] { return QFile::exists(file); }, Patience)) return 0;
-        const qint64 pid = TempMachine::readFile(file).trimmed().toLongLong();
-        standIns << pid;
-        return pid;
-    }
+    qint64 standInOf(const QString& name) { return standIn.pidOf(m.root() + "/" + name + ".pid", Patience); }
 
     // The work folders in a folder, by the run that made them.
     QList<qint64> workFolders(const QString& folder) {
@@ -85,15 +58,15 @@ protected:
 
     TempMachine m;
     QString fresh = m.atariFolder() + "/__NEW";
-    QString path;
-    QList<qint64> standIns;
+    // Writes a file a byte at a time; without a pid file to write, it is the
+    // real arc.
+    StubbornStandIn standIn{m.root() + "/bin/arc", "printf x >> GAME.XEX; sleep 0.1",
+                            "exec '" + QStandardPaths::findExecutable("arc") + "' \"$@\""};
+    QString path = m.root() + "/bin:" + qEnvironmentVariable("PATH");
 };
 
 TEST_F(ArcxEnding, EndingSignalsEndArcAndTakeTheWorkFolder) {
-    const struct {
-        const char* name;
-        int signal;
-    } cases[] = {{"TERM", SIGTERM}, {"INT", SIGINT}, {"HUP", SIGHUP}};
+    const auto& cases = StubbornStandIn::Endings;
     // Side by side, so that the grace before KILL is waited for once.
     std::vector<std::unique_ptr<QProcess>> runs;
     QList<qint64> pids;

@@ -272,10 +272,7 @@ TEST_F(Arcx, AnArchiveItCannotUnpackLeavesNothingButItsReason) {
 // arc refuses arguments of 85 characters or more, and a name beginning with
 // "-" is no option once -r has come.
 TEST_F(Arcx, UnpacksInAFolderOfAnyLengthWhateverItsNamesBeginWith) {
-    const QString longName =
-        "My Downloaded Atari Programs From The Archive/And Those A Friend Gave Me On "
-        "A Disk In Nineteen Eighty Five/Games Of Skill";
-    const QString folder = fresh + "/" + longName;
+    const QString folder = RealArc::longFolder(fresh);
     ASSERT_GT(folder.size(), 150);
     const QByteArray archive = RealArc::archiveOf(RealArc::sampleFiles());
     const struct {

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "cmd/RunFolders.h"
+#include "common/StubbornStandIn.h"
 #include "common/TempMachine.h"
 #include "common/WaitUntil.h"
 #include "platform/Shell.h"
@@ -22,24 +23,9 @@ constexpr int Patience = 20000;  // ms; a bound for waits on a condition, never 
 class Atari800Ending : public ::testing::Test {
 protected:
     void SetUp() override {
-        // Writes its process id to $STANDIN_PIDFILE and runs until killed;
-        // without it, ends at once.
-        standIn = TempMachine::writeFile(m.root() + "/bin/stubborn-atari800",
-                                         "#!/bin/sh\n"
-                                         "trap '' TERM INT HUP\n"
-                                         "[ -n \"$STANDIN_PIDFILE\" ] || exit 0\n"
-                                         "echo $$ > \"$STANDIN_PIDFILE.tmp\"\n"
-                                         "mv \"$STANDIN_PIDFILE.tmp\" \"$STANDIN_PIDFILE\"\n"
-                                         "while :; do sleep 0.1; done\n");
-        QFile::setPermissions(standIn, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        m.appendIni("[Programs]\natari800=" + standIn + "\n");
+        m.appendIni("[Programs]\natari800=" + standInPath + "\n");
         temp = m.root() + "/tmp";
         QDir().mkpath(temp);
-    }
-
-    void TearDown() override {
-        for (const qint64 pid : standIns)
-            if (ShellCommand::isRunning(pid)) ::kill(pid_t(pid), SIGKILL);
     }
 
     // Starts the adapter over the stand-in, which records its process id
@@ -58,13 +44,7 @@ protected:
     }
 
     // The stand-in's process id once it runs; 0 when it did not start.
-    qint64 standInOf(const QString& name) {
-        const QString file = m.root() + "/" + name + ".pid";
-        if (!waitUntil([&] { return QFile::exists(file); }, Patience)) return 0;
-        const qint64 pid = TempMachine::readFile(file).trimmed().toLongLong();
-        standIns << pid;
-        return pid;
-    }
+    qint64 standInOf(const QString& name) { return standIn.pidOf(m.root() + "/" + name + ".pid", Patience); }
 
     // The run folders in the temporary folder, by the adapter that made them.
     QMap<qint64, QString> runFolders() {
@@ -75,15 +55,14 @@ protected:
     }
 
     TempMachine m;
-    QString standIn, temp;
-    QList<qint64> standIns;
+    // Without a pid file to write, it ends at once.
+    QString standInPath = m.root() + "/bin/stubborn-atari800";
+    StubbornStandIn standIn{standInPath, "sleep 0.1", "exit 0"};
+    QString temp;
 };
 
 TEST_F(Atari800Ending, EndingSignalsEndAtari800AlsoWhenItIgnoresThem) {
-    const struct {
-        const char* name;
-        int signal;
-    } cases[] = {{"term", SIGTERM}, {"int", SIGINT}, {"hup", SIGHUP}};
+    const auto& cases = StubbornStandIn::Endings;
     // Side by side, so that the grace before KILL is waited for once.
     std::vector<std::unique_ptr<QProcess>> adapters;
     QList<qint64> pids;

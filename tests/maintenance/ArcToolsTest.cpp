@@ -120,10 +120,7 @@ TEST_F(ArcTools, UnZipArcUnpacksARealArchiveInPlaceAndKeepsIt) {
 // A folder whose path is far longer than arc takes, holding blanks, and
 // archive names that begin with "-": both tools unpack them.
 TEST_F(ArcTools, BothToolsUnpackInALongFolderArchivesWhoseNamesBeginWithADash) {
-    const QString longName =
-        "My Downloaded Atari Programs From The Archive/And Those A Friend Gave Me On A "
-        "Disk In Nineteen Eighty Five/Games Of Skill";
-    const QString folder = fresh + "/" + longName;
+    const QString folder = RealArc::longFolder(fresh);
     ASSERT_GT(folder.size(), 150);
     const QByteArray archive = RealArc::archiveOf(RealArc::sampleFiles());
     TempMachine::writeFile(folder + "/-Demo.arc", archive);
