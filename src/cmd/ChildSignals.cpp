@@ -55,6 +55,11 @@ void catchEndings() {
 
 int received() { return lastEnding; }
 
+void letEndingsEnd() {
+    for (const int signal : Endings) handle(signal, SIG_DFL);
+    if (lastEnding != 0) ::raise(lastEnding);
+}
+
 bool start(QProcess& child, const std::function<void()>& inChild) {
     // An ending signal that comes while the child is being started waits
     // until there is a child to pass it on to.

@@ -20,6 +20,10 @@ void catchEndings();
 // The last ending signal that came since catchEndings(), 0 while none did.
 int received();
 
+// From now on TERM, INT and HUP end this process again, as they would have
+// without catchEndings(); one that came meanwhile ends it now.
+void letEndingsEnd();
+
 // Starts child (program and arguments set) and waits until it runs; false
 // when it cannot be started. inChild runs in the child just before the
 // program, and may make only calls that are safe there (setrlimit ...). An

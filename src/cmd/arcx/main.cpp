@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <csignal>
 #include <cstdio>
 #include <string_view>
 
@@ -92,7 +91,6 @@ int main(int argc, char** argv) {
     // option of Qt's.
     int applicationArgc = 1;
     UserMessages messages(applicationArgc, argv);
-    ChildSignals::catchEndings();
 
     const QString archive = hostPathOf(paths.at(0));
     const QString folder =
@@ -108,14 +106,12 @@ int main(int argc, char** argv) {
             messages, archive, folder, false,
             {QStringLiteral("not unpacked: the ARC program arc is not installed (Debian package arc)")});
 
+    // While there is a work folder to take away and arc to end.
+    ChildSignals::catchEndings();
     const ArcExtraction::Outcome outcome = ArcExtraction::unpack(archive, folder, arc);
-    if (outcome.stoppedBy != 0) {
-        // Ended from outside: the log says so, and we end as asked.
-        log(archive, outcome.problems);
-        std::signal(outcome.stoppedBy, SIG_DFL);
-        std::raise(outcome.stoppedBy);
-        return 1;
-    }
+    // Ended from outside: the log says so, and we end as asked.
+    if (outcome.stoppedBy != 0) log(archive, outcome.problems);
+    ChildSignals::letEndingsEnd();
     if (outcome.complete()) return 0;
     return report(messages, archive, folder, !outcome.unpacked.isEmpty(), outcome.problems);
 }
