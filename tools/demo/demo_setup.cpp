@@ -36,9 +36,10 @@ QString iniText(const QString& root) {
         text += QStringLiteral(
             "\n; These lines are off (each begins with \"; \"): they would open catalogued files\n"
             "; with atari800, which was not on the PATH when this demo was made. Without\n"
-            "; them, starting an entry shows a message naming its file and the line that\n"
-            "; would start it. Install atari800 and run ./tools/run-demo again to have\n"
-            "; them on, or take the \"; \" away once atari800 is on the PATH.\n");
+            "; them, starting a disk image, program or cartridge shows a message naming\n"
+            "; the file and the line that would open it. Install atari800 and run\n"
+            "; ./tools/run-demo again to have them on, or take the \"; \" away once\n"
+            "; atari800 is on the PATH.\n");
     else
         text += QStringLiteral("\n; The emulator that opens catalogued files: atari800 on the PATH.\n");
     text +=
