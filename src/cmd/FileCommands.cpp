@@ -37,12 +37,22 @@ QStringList matchingFiles(const QString& windowsPath) {
 }
 
 // Why a copy did not arrive, as the interpreter says it; the target is then
-// as it was before (WholeFile).
+// as it was before (WholeFile). A read-only target is refused as the
+// platform refuses it. The copies reach the disk with one sync at the end.
 QString copyFailure(const QString& from, const QString& to) {
     int error = 0;
-    if (WholeFile::copy(from, to, &error)) return {};
-    return WholeFile::isDiskFull(error) ? QStringLiteral("There is not enough space on the disk.")
-                                        : QStringLiteral("Access is denied.");
+    if (WholeFile::copy(from, to, &error, WholeFile::Sync::Later)) return {};
+    if (WholeFile::isDiskFull(error)) return QStringLiteral("There is not enough space on the disk.");
+    if (error == WholeFile::BrokenLink)
+        return QStringLiteral("The target is a link that leads to no file; nothing was written through it.");
+    return QStringLiteral("Access is denied.");
+}
+
+// What was copied is on the disk before the command says so.
+QString syncFailure(const QString& folder) {
+    int error = 0;
+    if (WholeFile::syncDrive(folder, &error)) return {};
+    return QStringLiteral("The copies may not be on the disk (%1).").arg(WholeFile::errorText(error));
 }
 
 bool sameFile(const QString& a, const QString& b) {
@@ -72,7 +82,10 @@ Outcome copyFiles(const QString& source, const QString& target) {
 
     int copied = 0;
     // A failure ends the copy; the count names only the files that arrived.
-    const auto stopped = [&](const QString& from, const QString& why) {
+    const auto stopped = [&](const QString& from, QString why) {
+        if (copied > 0)
+            if (const QString unsynced = syncFailure(targetFolder); !unsynced.isEmpty())
+                why += QLatin1Char(' ') + unsynced;
         const QString windows = Drives::toWindows(from);
         return Outcome{false, QStringLiteral("%1 - %2 %3 file(s) copied.")
                                   .arg(windows.isEmpty() ? from : windows, why)
@@ -86,6 +99,8 @@ Outcome copyFiles(const QString& source, const QString& target) {
         if (const QString why = copyFailure(from, to); !why.isEmpty()) return stopped(from, why);
         ++copied;
     }
+    if (const QString unsynced = syncFailure(targetFolder); !unsynced.isEmpty())
+        return {false, QStringLiteral("%1 0 file(s) copied.").arg(unsynced)};
     return {true, QStringLiteral("%1 file(s) copied.").arg(copied)};
 }
 

@@ -212,14 +212,22 @@ void ZipExtractor::Unzip() {
             skip(QStringLiteral("a folder of that name exists"));
             continue;
         }
+        // A link of that name, broken or not, could lead anywhere: the name
+        // is taken, and nothing is written or compared through it.
+        if (QFileInfo(target).isSymLink()) {
+            skip(QStringLiteral("a link of that name stands in the folder"));
+            continue;
+        }
         // An existing file is compared, never replaced; a new one is written
         // under a hidden name beside its place, so that neither a listing nor
-        // a failure ever shows half a file.
+        // a failure ever shows half a file. The files reach the disk with one
+        // sync at the end, before the archive counts as unpacked.
         const bool existed = QFileInfo::exists(target);
         QFile existing(target);
         bool same = existed && existing.open(QIODevice::ReadOnly);
         std::optional<WholeFile::Writer> out;
-        if (!existed) out.emplace(target);
+        if (!existed) out.emplace(target, WholeFile::Options{.replace = WholeFile::Replace::No,
+                                                             .sync = WholeFile::Sync::Later});
         QString failed = out && out->error() != 0 ? cannotBeWritten(*out) : QString();
         char buffer[ChunkSize];
         while (failed.isEmpty()) {
@@ -252,7 +260,7 @@ void ZipExtractor::Unzip() {
             continue;
         }
         // The commit never replaces a file that appeared meanwhile.
-        if (!out->commit(WholeFile::Replace::No)) {
+        if (!out->commit()) {
             skip(out->error() == EEXIST ? QStringLiteral("a different file of that name exists")
                                         : cannotBeWritten(*out));
             continue;
@@ -261,7 +269,13 @@ void ZipExtractor::Unzip() {
         ++outcome_.filesWritten;
     }
 
-    if (stopped.isEmpty()) return;
+    if (stopped.isEmpty()) {
+        int error = 0;
+        if (!madeFiles.isEmpty() && !WholeFile::syncDrive(root, &error))
+            outcome_.skipped.append(QStringLiteral("%1: the unpacked files may not be on the disk (%2)")
+                                        .arg(ZipFilename, WholeFile::errorText(error)));
+        return;
+    }
     // Nothing of a flood stays behind; folders only when emptied by this.
     for (const QString& file : madeFiles) QFile::remove(file);
     for (auto it = madeFolders.rbegin(); it != madeFolders.rend(); ++it) QDir().rmdir(*it);

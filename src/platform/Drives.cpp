@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <vector>
 
+#include "platform/FolderNames.h"
 #include "platform/Settings.h"
 
 namespace Drives {
@@ -43,20 +44,10 @@ QString resolveComponent(const QString& folder, const QString& name, bool* found
         *found = true;
         return exact;
     }
-    const QDir dir(folder);
-    QString match;
-    int matches = 0;
-    if (dir.exists()) {
-        const QStringList names =
-            dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-        for (const QString& candidate : names) {
-            if (candidate.compare(name, Qt::CaseInsensitive) == 0) {
-                match = candidate;
-                ++matches;
-            }
-        }
-    }
-    if (matches == 1) {
+    // Read once per folder while it stays as it was: a folder filled file by
+    // file would otherwise be read again for every new name.
+    const QString match = FolderNames::match(folder, name);
+    if (!match.isEmpty()) {
         *found = true;
         return folder.endsWith(QLatin1Char('/')) ? folder + match : folder + QLatin1Char('/') + match;
     }

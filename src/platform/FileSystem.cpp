@@ -4,6 +4,7 @@
 #include "platform/FileSystemInternal.h"
 #include "platform/LineBreaks.h"
 #include "platform/RuntimeError.h"
+#include "platform/UserAccess.h"
 #include "platform/WholeFile.h"
 
 #include <QFile>
@@ -113,7 +114,7 @@ struct stat statExisting(const QString& host) {
 void removeHostFile(const QString& host) {
     // A link's own entry is what goes, so the file it names is not asked.
     struct stat st;
-    if (::lstat(encode(host).constData(), &st) == 0 && !S_ISLNK(st.st_mode) && !writableByUser(st))
+    if (::lstat(encode(host).constData(), &st) == 0 && !S_ISLNK(st.st_mode) && !UserAccess::writable(st))
         raise(ErrorNumber::PathFileAccessError);
     if (::unlink(encode(host).constData()) != 0) {
         const int error = errno;
@@ -197,7 +198,7 @@ void RmDir(const QString& path) {
     struct stat st;
     if (!statHost(host, &st))
         raise(ErrorNumber::PathNotFound);
-    if (!S_ISDIR(st.st_mode) || !writableByUser(st))
+    if (!S_ISDIR(st.st_mode) || !UserAccess::writable(st))
         raise(ErrorNumber::PathFileAccessError);
     if (::rmdir(encode(host).constData()) != 0)
         raise(numberForErrno(errno, ErrorNumber::PathFileAccessError));
@@ -252,7 +253,7 @@ void FileCopy(const QString& source, const QString& destination) {
     if (statHost(targetHost, &to)) {
         if (to.st_dev == from.st_dev && to.st_ino == from.st_ino)
             raise(ErrorNumber::PermissionDenied);  // a file cannot be copied onto itself
-        if (S_ISDIR(to.st_mode) || !writableByUser(to))
+        if (S_ISDIR(to.st_mode) || !UserAccess::writable(to))
             raise(ErrorNumber::PathFileAccessError);
     }
     if (!QFile(sourceHost).open(QIODevice::ReadOnly))

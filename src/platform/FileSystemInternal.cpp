@@ -3,14 +3,13 @@
 #include "platform/Drives.h"
 #include "platform/FileSystem.h"
 #include "platform/RuntimeError.h"
+#include "platform/UserAccess.h"
 #include "platform/WholeFile.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <algorithm>
 #include <cerrno>
 #include <unistd.h>
-#include <vector>
 
 namespace FileSystem {
 namespace internal {
@@ -86,35 +85,13 @@ bool isLinkHost(const QString& hostPath) {
     return ::lstat(encode(hostPath).constData(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
-// Judged from the permission bits alone, so that a read-only file reads as
-// read-only to the super-user too (who may write anything).
-bool writableByUser(const struct stat& st) {
-    const uid_t user = ::geteuid();
-    if (user == 0)
-        return st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH);
-    if (st.st_uid == user)
-        return st.st_mode & S_IWUSR;
-    if (st.st_gid == ::getegid())
-        return st.st_mode & S_IWGRP;
-    // The process's groups do not change while it runs; ask once, not per file.
-    static const std::vector<gid_t> groups = [] {
-        std::vector<gid_t> list(size_t(std::max(0, ::getgroups(0, nullptr))));
-        const int count = list.empty() ? 0 : ::getgroups(int(list.size()), list.data());
-        list.resize(size_t(std::max(0, count)));
-        return list;
-    }();
-    if (std::find(groups.begin(), groups.end(), st.st_gid) != groups.end())
-        return st.st_mode & S_IWGRP;
-    return st.st_mode & S_IWOTH;
-}
-
 int attributesOf(const struct stat& st, const QString& name) {
     int attributes = Normal;
     if (S_ISDIR(st.st_mode))
         attributes |= Directory;
     else if (!S_ISREG(st.st_mode))
         attributes |= System;
-    if (!writableByUser(st))
+    if (!UserAccess::writable(st))
         attributes |= ReadOnly;
     if (name.startsWith(QLatin1Char('.')))
         attributes |= Hidden;

@@ -20,7 +20,6 @@ int numberForErrno(int error, int otherwise);
 
 QByteArray encode(const QString& hostPath);
 bool statHost(const QString& hostPath, struct stat* st);
-bool writableByUser(const struct stat& st);
 int attributesOf(const struct stat& st, const QString& name);
 // True when the host path is a link itself (whatever it names).
 bool isLinkHost(const QString& hostPath);

@@ -3,6 +3,7 @@
 #include "platform/FileSystem.h"
 #include "platform/FileSystemInternal.h"
 #include "platform/RuntimeError.h"
+#include "platform/UserAccess.h"
 
 #include "platform/WholeFile.h"
 
@@ -18,7 +19,7 @@ TextFileWriter::TextFileWriter(const QString& path)
     : path_(path), exceptionsAtOpen_(std::uncaught_exceptions()) {
     const QString host = newEntryHostPath(path);
     struct stat st;
-    if (statHost(host, &st) && (S_ISDIR(st.st_mode) || !writableByUser(st)))
+    if (statHost(host, &st) && (S_ISDIR(st.st_mode) || !UserAccess::writable(st)))
         raise(ErrorNumber::PathFileAccessError);
     file_ = std::make_unique<WholeFile::Writer>(host);
     if (const int error = file_->error()) {

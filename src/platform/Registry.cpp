@@ -210,7 +210,7 @@ qint32 save(const QString& file, const RegFile& reg) {
     const QString folder = QFileInfo(file).absolutePath();
     QDir().mkpath(folder);
     removeLeftoverTemps(file);
-    WholeFile::Writer out(file, WholeFile::Temporary::ByProcess);
+    WholeFile::Writer out(file, {.temporary = WholeFile::Temporary::ByProcess});
     if (!out.write(serialise(reg)) || !out.commit()) {
         report(file, out.errorString());
         return errnoCode(out.error());

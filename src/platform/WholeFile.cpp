@@ -5,19 +5,19 @@
 #include <unistd.h>
 
 #include <QFile>
-#include <QFileInfo>
 #include <QRandomGenerator>
 #include <cerrno>
-#include <cstdio>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
+
+#include "platform/FolderNames.h"
+#include "platform/UserAccess.h"
 
 namespace WholeFile {
 namespace {
 
-QString resolvedTarget(const QString& hostPath) {
-    const QFileInfo info(hostPath);
-    return info.isSymLink() ? info.symLinkTarget() : hostPath;
-}
+QByteArray encoded(const QString& hostPath) { return QFile::encodeName(hostPath); }
 
 // "/a/b/x.bat" -> "/a/b/.x.bat."
 QByteArray hiddenPrefix(const QByteArray& target) {
@@ -25,9 +25,31 @@ QByteArray hiddenPrefix(const QByteArray& target) {
     return target.left(slash + 1) + '.' + target.mid(slash + 1) + '.';
 }
 
-// Puts the temporary file at the target unless something stands there. Not
-// every file system knows the no-replace rename, nor links; the last resort
-// asks first, which leaves a short window.
+// The file a replacing write of hostPath replaces: hostPath itself, or the
+// end of the link chain standing there. *existing tells whether there is a
+// file to replace, and *st describes it then. 0, or why it must not be
+// replaced.
+int replacedFile(const QString& hostPath, QString* target, struct stat* st, bool* existing) {
+    *target = hostPath;
+    *existing = false;
+    const QByteArray path = encoded(hostPath);
+    if (::lstat(path.constData(), st) != 0) return errno == ENOENT ? 0 : errno;
+    if (S_ISLNK(st->st_mode)) {
+        char resolved[PATH_MAX];
+        if (!::realpath(path.constData(), resolved)) return errno == ENOENT ? BrokenLink : errno;
+        *target = QFile::decodeName(resolved);
+        if (::stat(resolved, st) != 0) return errno == ENOENT ? BrokenLink : errno;
+    }
+    if (S_ISDIR(st->st_mode)) return EISDIR;
+    if (!UserAccess::writable(*st)) return ReadOnly;
+    *existing = true;
+    return 0;
+}
+
+// Puts the temporary file at the target unless something stands there (a
+// link too: the rename never follows one). Not every file system knows the
+// no-replace rename, nor links; the last resort asks first, which leaves a
+// short window.
 int renameWithoutReplacing(const QByteArray& from, const QByteArray& to) {
     if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) return 0;
     if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return errno;
@@ -41,20 +63,61 @@ int renameWithoutReplacing(const QByteArray& from, const QByteArray& to) {
     return ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
 }
 
+// The bytes of the open file in, whole, through a writer of toHost.
+int copyOpenFile(int in, const struct stat& from, const QString& toHost, Options options) {
+    Writer out(toHost, options);
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const ssize_t n = ::read(in, buffer.data(), size_t(buffer.size()));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        if (n == 0 || !out.write(buffer.constData(), n)) break;
+    }
+    // A copy keeps the original's permissions (its read-only state above all).
+    return out.setMode(from.st_mode) && out.commit() ? 0 : out.error();
+}
+
+int copyFile(const QString& fromHost, const QString& toHost, Options options) {
+    const int in = ::open(encoded(fromHost).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return errno;
+    struct stat from {};
+    int failure = ::fstat(in, &from) != 0 ? errno : S_ISDIR(from.st_mode) ? EISDIR : 0;
+    if (failure == 0) failure = copyOpenFile(in, from, toHost, options);
+    ::close(in);
+    return failure;
+}
+
+bool done(int failure, int* error) {
+    if (error) *error = failure;
+    return failure == 0;
+}
+
 }  // namespace
 
 bool isDiskFull(int error) { return error == ENOSPC || error == EFBIG || error == EDQUOT; }
 
-Writer::Writer(const QString& hostPath, Temporary temporary) : target_(resolvedTarget(hostPath)) {
-    const QByteArray target = QFile::encodeName(target_);
+QString errorText(int error) {
+    if (error == BrokenLink) return QStringLiteral("it is a link that leads to no file");
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+Writer::Writer(const QString& hostPath, Options options) : options_(options), target_(hostPath) {
     struct stat existing {};
-    const bool exists = ::stat(target.constData(), &existing) == 0;
-    if (exists && S_ISDIR(existing.st_mode)) {
-        fail(EISDIR);
+    bool replaces = false;
+    if (options.replace == Replace::No) {
+        // Whatever stands at the name takes it, a link above all.
+        if (::lstat(encoded(hostPath).constData(), &existing) == 0) {
+            fail(EEXIST);
+            return;
+        }
+    } else if (const int refusal = replacedFile(hostPath, &target_, &existing, &replaces)) {
+        fail(refusal);
         return;
     }
+    const QByteArray target = encoded(target_);
+    FolderNames::adding(target_);
     // 0666 lets the umask decide, as for any new file.
-    if (temporary == Temporary::ByProcess) {
+    if (options.temporary == Temporary::ByProcess) {
         temporary_ = target + '.' + QByteArray::number(::getpid()) + ".tmp";
         ::unlink(temporary_.constData());  // one that this process id left before
         fd_ = ::open(temporary_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -71,7 +134,7 @@ Writer::Writer(const QString& hostPath, Temporary temporary) : target_(resolvedT
         fail(errno);
         return;
     }
-    if (exists && ::fchmod(fd_, existing.st_mode & 07777) != 0) fail(errno);
+    if (replaces && ::fchmod(fd_, existing.st_mode & 07777) != 0) fail(errno);
 }
 
 Writer::~Writer() { cancel(); }
@@ -100,15 +163,15 @@ bool Writer::setMode(unsigned mode) {
     return ::fchmod(fd_, mode_t(mode) & 07777) == 0 || fail(errno);
 }
 
-bool Writer::commit(Replace replace) {
+bool Writer::commit() {
     if (fd_ < 0) return fail(EBADF);
-    if (error_ == 0 && ::fsync(fd_) != 0) fail(errno);
+    if (error_ == 0 && options_.sync == Sync::Now && ::fsync(fd_) != 0) fail(errno);
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0) fail(errno);
     if (error_ == 0) {
-        const QByteArray target = QFile::encodeName(target_);
-        if (replace == Replace::No) {
+        const QByteArray target = encoded(target_);
+        if (options_.replace == Replace::No) {
             if (const int error = renameWithoutReplacing(temporary_, target)) fail(error);
         } else if (::rename(temporary_.constData(), target.constData()) != 0) {
             fail(errno);
@@ -120,6 +183,7 @@ bool Writer::commit(Replace replace) {
         return false;
     }
     temporary_.clear();
+    FolderNames::added(target_);
     return true;
 }
 
@@ -134,9 +198,7 @@ void Writer::cancel() {
     }
 }
 
-QString Writer::errorString() const {
-    return error_ == 0 ? QString() : QString::fromLocal8Bit(std::strerror(error_));
-}
+QString Writer::errorString() const { return error_ == 0 ? QString() : errorText(error_); }
 
 bool Writer::diskFull() const { return isDiskFull(error_); }
 
@@ -147,42 +209,46 @@ bool write(const QString& hostPath, const QByteArray& bytes, int* error) {
     return ok;
 }
 
-bool copy(const QString& fromHost, const QString& toHost, int* error) {
-    int failure = 0;
-    const int in = ::open(QFile::encodeName(fromHost).constData(), O_RDONLY | O_CLOEXEC);
-    struct stat from {};
-    if (in < 0) {
-        failure = errno;
-    } else if (::fstat(in, &from) != 0) {
-        failure = errno;
-    } else if (S_ISDIR(from.st_mode)) {
-        failure = EISDIR;
-    } else {
-        Writer out(toHost);
-        QByteArray buffer(1 << 20, Qt::Uninitialized);
-        for (;;) {
-            const ssize_t n = ::read(in, buffer.data(), size_t(buffer.size()));
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) {
-                failure = errno;
-                break;
-            }
-            if (n == 0 || !out.write(buffer.constData(), n)) break;
-        }
-        // A copy keeps the original's permissions (its read-only state above all).
-        if (failure == 0 && !(out.setMode(from.st_mode) && out.commit())) failure = out.error();
-    }
-    if (in >= 0) ::close(in);
-    if (error) *error = failure;
-    return failure == 0;
+bool copy(const QString& fromHost, const QString& toHost, int* error, Sync sync) {
+    return done(copyFile(fromHost, toHost, {.sync = sync}), error);
 }
 
 bool move(const QString& fromHost, const QString& toHost, int* error) {
-    const QByteArray from = QFile::encodeName(fromHost);
-    int failure = ::rename(from.constData(), QFile::encodeName(toHost).constData()) == 0 ? 0 : errno;
-    if (failure == EXDEV && copy(fromHost, toHost, &failure)) ::unlink(from.constData());
-    if (error) *error = failure;
-    return failure == 0;
+    QString target;
+    struct stat st {};
+    bool existing = false;
+    if (const int refusal = replacedFile(toHost, &target, &st, &existing)) return done(refusal, error);
+    const QByteArray from = encoded(fromHost);
+    FolderNames::adding(target);
+    int failure = ::rename(from.constData(), encoded(target).constData()) == 0 ? 0 : errno;
+    if (failure == EXDEV) {
+        failure = copyFile(fromHost, target, {});
+        if (failure == 0) ::unlink(from.constData());
+    }
+    if (failure == 0) FolderNames::added(target);
+    return done(failure, error);
+}
+
+bool moveNew(const QString& fromHost, const QString& toHost, int* error, Sync sync) {
+    const QByteArray from = encoded(fromHost), to = encoded(toHost);
+    struct stat st {};
+    if (::lstat(to.constData(), &st) == 0) return done(EEXIST, error);
+    FolderNames::adding(toHost);
+    int failure = renameWithoutReplacing(from, to);
+    if (failure == EXDEV) {
+        failure = copyFile(fromHost, toHost, {.replace = Replace::No, .sync = sync});
+        if (failure == 0) ::unlink(from.constData());
+    }
+    if (failure == 0) FolderNames::added(toHost);
+    return done(failure, error);
+}
+
+bool syncDrive(const QString& hostPath, int* error) {
+    const int fd = ::open(encoded(hostPath).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return done(errno, error);
+    const int failure = ::syncfs(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    return done(failure, error);
 }
 
 }  // namespace WholeFile

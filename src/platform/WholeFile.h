@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <cerrno>
 
 // A file that is either written whole or not at all. The bytes go to a
 // temporary file beside the target; only when every write, the flush to
@@ -9,6 +10,17 @@
 // Any failure removes the temporary file and leaves the old target as it
 // was. Every failure is seen: a full disk or a file-size limit may surface
 // only at the last write or at the flush, so each is checked.
+//
+// Links and read-only files:
+// - A new file (Replace::No) never goes through a link: any link at the
+//   name, broken or not, means the name is taken (EEXIST), so nothing is
+//   ever created where a link points.
+// - A replacing write follows a link at the name to the end of its chain
+//   and replaces the file found there; a link that leads to no file is
+//   refused (BrokenLink), and so is a loop of links (ELOOP).
+// - A replacing write never replaces a file the user cannot write (the
+//   read-only attribute, judged as UserAccess does, also for the
+//   super-user): ReadOnly. The old file stays.
 namespace WholeFile {
 
 // How the temporary file is named. Hidden: a name beginning with "." beside
@@ -17,14 +29,29 @@ namespace WholeFile {
 // two writers of one process from writing one target at the same time.
 enum class Temporary { Hidden, ByProcess };
 
-// Whether commit() may replace a file that stands at the target by then.
+// Whether the file may replace one that stands at the target.
 enum class Replace { Yes, No };
+
+// Now: the file is on the disk when commit() returns. Later: for many files
+// written in a row; the caller makes them durable at once with syncDrive()
+// before it relies on them (before it deletes the archive they came from).
+enum class Sync { Now, Later };
+
+struct Options {
+    Replace replace = Replace::Yes;
+    Temporary temporary = Temporary::Hidden;
+    Sync sync = Sync::Now;
+};
+
+// The walls' failures, as errno values.
+inline constexpr int BrokenLink = ENOLINK;
+inline constexpr int ReadOnly = EACCES;
 
 class Writer {
 public:
-    // Opens a temporary file beside hostPath (a link is followed, so the
-    // file it names is replaced). A failure shows in error().
-    explicit Writer(const QString& hostPath, Temporary temporary = Temporary::Hidden);
+    // Opens a temporary file for hostPath. A failure (the name is taken, a
+    // broken link, a read-only file, a folder, no room) shows in error().
+    explicit Writer(const QString& hostPath, Options options = {});
     ~Writer();  // what was not committed is thrown away
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
@@ -36,10 +63,11 @@ public:
     // replaces, or what the umask leaves).
     bool setMode(unsigned mode);
 
-    // Flushes, closes and renames over the target. False when anything
-    // failed so far or now; nothing of the new file is left then. With
-    // Replace::No a file at the target stays and the commit fails (EEXIST).
-    bool commit(Replace replace = Replace::Yes);
+    // Flushes, closes and renames to the target. False when anything failed
+    // so far or now; nothing of the new file is left then. With Replace::No
+    // a file that appeared at the target meanwhile stays and the commit
+    // fails (EEXIST).
+    bool commit();
     void cancel();
 
     // The errno of the first failure, 0 while there is none.
@@ -49,11 +77,13 @@ public:
     // True when the failure means the drive (or the allowed file size) is full.
     bool diskFull() const;
 
+    // The file that is written: the name given, or the end of the link chain.
     const QString& targetPath() const { return target_; }
 
 private:
     bool fail(int error);
 
+    Options options_;
     QString target_;
     QByteArray temporary_;
     int fd_ = -1;
@@ -67,14 +97,27 @@ bool write(const QString& hostPath, const QByteArray& bytes, int* error = nullpt
 // The file fromHost copied whole to toHost (which it replaces), with the
 // permission bits of the original; on failure *error gets the errno and the
 // old toHost stays.
-bool copy(const QString& fromHost, const QString& toHost, int* error = nullptr);
+bool copy(const QString& fromHost, const QString& toHost, int* error = nullptr, Sync sync = Sync::Now);
 
-// fromHost renamed to toHost (which it replaces); across file systems it is
-// copied whole first and removed only then. On failure *error gets the errno,
-// fromHost stays and the old toHost stays.
+// fromHost renamed to toHost (which it replaces, as a replacing write
+// does); across file systems it is copied whole first and removed only
+// then. On failure *error gets the errno, fromHost stays and the old toHost
+// stays.
 bool move(const QString& fromHost, const QString& toHost, int* error = nullptr);
+
+// fromHost renamed to toHost only when nothing stands at toHost (no file,
+// no folder, no link, broken or not: EEXIST); across file systems copied
+// whole first. On failure fromHost stays.
+bool moveNew(const QString& fromHost, const QString& toHost, int* error = nullptr, Sync sync = Sync::Now);
+
+// Everything written to the drive (file system) that holds hostPath is put
+// on the disk: one sync for many files written with Sync::Later.
+bool syncDrive(const QString& hostPath, int* error = nullptr);
 
 // True for the errno values of a full drive or a file-size limit.
 bool isDiskFull(int error);
+
+// A failure as a sentence for the user: strerror, with the walls' own words.
+QString errorText(int error);
 
 }  // namespace WholeFile

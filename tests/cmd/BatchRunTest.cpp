@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -485,6 +486,36 @@ TEST_F(BatchRun, ACopyOntoAFullDriveLeavesNoPartOfItAndSaysSo) {
     // With room enough the same copy arrives whole.
     EXPECT_EQ(runBatch({cases[0].line}), "");
     EXPECT_EQ(TempMachine::readFile(a + "/_Unique/b-big.atr"), big);
+    EXPECT_TRUE(log().contains("1 file(s) copied.")) << log().toStdString();
+}
+
+
+// A copy writes only where the user may write: a read-only target is refused
+// as the platform refuses it, a link is followed to the file at its end, and
+// a link that leads nowhere gets nothing written through it.
+TEST_F(BatchRun, ACopyNeitherReplacesAReadOnlyFileNorWritesThroughABrokenLink) {
+    const QString a = m.atariFolder();
+    TempMachine::writeFile(a + "/src.txt", "new");
+    const QString readOnly = TempMachine::writeFile(a + "/dst.txt", "old");
+    ::chmod(QFile::encodeName(readOnly).constData(), 0444);
+    QDir().mkpath(m.root() + "/outside");
+    QFile::link("../outside/EVIL.TXT", a + "/GAME.TXT");
+    const QString real = TempMachine::writeFile(m.root() + "/outside/real.txt", "old");
+    QFile::link(real, a + "/b.txt");
+    QFile::link(a + "/b.txt", a + "/chain.txt");
+
+    const QString err = runBatch({"copy \"D:\\Atari\\src.txt\" \"D:\\Atari\\dst.txt\"",
+                                  "copy \"D:\\Atari\\src.txt\" \"D:\\Atari\\GAME.TXT\"",
+                                  "copy \"D:\\Atari\\src.txt\" \"D:\\Atari\\chain.txt\""});
+    EXPECT_EQ(err.split('\n', Qt::SkipEmptyParts),
+              (QStringList{"D:\\Atari\\src.txt - Access is denied. 0 file(s) copied.",
+                           "D:\\Atari\\src.txt - The target is a link that leads to no file; nothing was "
+                           "written through it. 0 file(s) copied."}));
+    EXPECT_EQ(TempMachine::readFile(readOnly), "old");
+    EXPECT_EQ(QFileInfo(readOnly).permissions() & QFile::WriteOwner, 0);
+    EXPECT_EQ(QDir(m.root() + "/outside").entryList(QDir::Files), QStringList{"real.txt"});
+    EXPECT_EQ(TempMachine::readFile(real), "new");
+    EXPECT_TRUE(QFileInfo(a + "/chain.txt").isSymLink());
     EXPECT_TRUE(log().contains("1 file(s) copied.")) << log().toStdString();
 }
 

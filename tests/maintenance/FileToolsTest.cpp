@@ -128,6 +128,25 @@ TEST_F(FileToolsTest, UnpackArchivesUnpacksZipsInPlaceAndHandsArcArchivesToTheEx
     EXPECT_EQ(arcxRuns(1), QStringList({QFileInfo(fresh).canonicalFilePath() + " [-r] [music.arc]"}));
 }
 
+// A link in the folder, broken or not, holds its name: the entry of that
+// name is not unpacked through it, nothing appears where it points, and the
+// archive is kept, naming the entry.
+TEST_F(FileToolsTest, AnEntryIsNeverUnpackedThroughALink) {
+    const QString outside = machine.root() + "/outside";
+    QDir().mkpath(outside);
+    QFile::link("../../outside/EVIL.TXT", fresh + "/GAME.TXT");
+    ZipTest::write(fresh + "/game.zip", {ZipTest::file("GAME.TXT", "evil"), ZipTest::file("OK.ATR", "ok")});
+
+    ZipExtractor zip;
+    const QStringList left = UnpackArchives("D:\\Atari\\__NEW\\", "*.zip", zip);
+
+    EXPECT_EQ(left, QStringList{"D:\\Atari\\__NEW\\game.zip: kept: GAME.TXT: a link of that name stands in "
+                                "the folder"});
+    EXPECT_EQ(QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    EXPECT_TRUE(QFileInfo(fresh + "/GAME.TXT").isSymLink());
+    EXPECT_EQ(treeOf(fresh), QStringList({"GAME.TXT@", "OK.ATR", "game.zip"}));  // @: a link
+}
+
 // An archive past its bounds is named with the reason; it stays, and so does
 // nothing of what it held.
 TEST_F(FileToolsTest, AnArchivePastItsBoundsIsKeptAndNamed) {

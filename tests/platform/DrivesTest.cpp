@@ -1,5 +1,12 @@
 #include "common/TempMachine.h"
 #include "platform/Drives.h"
+#include "platform/WholeFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <QFile>
+#include <functional>
 
 #include <QDir>
 #include <gtest/gtest.h>
@@ -87,4 +94,33 @@ TEST(Drives, DriveLettersAndFullPaths) {
         EXPECT_EQ(Drives::hasDriveLetter(text), c.letter) << c.text;
         EXPECT_EQ(Drives::isFullPath(text), c.full) << c.text;
     }
+}
+
+// A folder's names are read once and kept while it stays as it was: what this
+// process makes there is added as it goes, and a change made by another
+// program (which moves the folder's time) has the folder read again.
+TEST(Drives, NamesInAnotherCaseFollowTheFolderAsItChanges) {
+    TempMachine m;
+    const QString games = m.atariFolder() + "/Games";
+    TempMachine::writeFile(games + "/GAME.ATR", "g");
+    EXPECT_EQ(Drives::toHost("D:\\Atari\\Games\\game.atr"), games + "/GAME.ATR");
+
+    WholeFile::Writer made(games + "/New.ATR", {.replace = WholeFile::Replace::No});
+    ASSERT_TRUE(made.write("n") && made.commit());
+    EXPECT_EQ(Drives::toHost("D:\\Atari\\Games\\NEW.atr"), games + "/New.ATR");
+
+    // Another program's changes, a second later.
+    const auto changedByAnother = [&](const std::function<void()>& change) {
+        change();
+        struct stat st {};
+        ::stat(QFile::encodeName(games).constData(), &st);
+        const timespec later[2] = {st.st_atim, {st.st_mtim.tv_sec + 1, st.st_mtim.tv_nsec}};
+        ::utimensat(AT_FDCWD, QFile::encodeName(games).constData(), later, 0);
+    };
+    changedByAnother([&] { TempMachine::writeFile(games + "/Other.ATR", "o"); });
+    EXPECT_EQ(Drives::toHost("D:\\Atari\\Games\\OTHER.atr"), games + "/Other.ATR");
+    changedByAnother([&] { QFile::remove(games + "/GAME.ATR"); });
+    EXPECT_EQ(Drives::toHost("D:\\Atari\\Games\\game.atr"), games + "/game.atr");
+    changedByAnother([&] { TempMachine::writeFile(games + "/new.atr", "second"); });
+    EXPECT_EQ(Drives::toHost("D:\\Atari\\Games\\NEW.ATR"), games + "/NEW.ATR");  // two match: as written
 }

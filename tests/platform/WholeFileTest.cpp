@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cerrno>
+#include <functional>
+#include <vector>
 
 #include "common/FileSizeLimit.h"
 #include "common/TempMachine.h"
@@ -93,7 +95,7 @@ TEST(WholeFile, TheTemporaryFileIsHiddenOrNamedAfterTheProcess) {
         EXPECT_TRUE(file.commit());
     }
     {
-        WholeFile::Writer file(target, WholeFile::Temporary::ByProcess);
+        WholeFile::Writer file(target, {.temporary = WholeFile::Temporary::ByProcess});
         ASSERT_TRUE(file.write("y"));
         EXPECT_EQ(namesIn(m.root() + "/out"),
                   QStringList({"x.bat", QString("x.bat.%1.tmp").arg(::getpid())}));
@@ -108,17 +110,17 @@ TEST(WholeFile, ACommitWithoutReplacingKeepsAFileThatAppeared) {
     TempMachine m;
     QDir().mkpath(m.root() + "/out");
     const QString target = m.root() + "/out/x.atr";
-    WholeFile::Writer file(target);
+    WholeFile::Writer file(target, {.replace = WholeFile::Replace::No});
     ASSERT_TRUE(file.write("unpacked"));
     TempMachine::writeFile(target, "the user's");
-    EXPECT_FALSE(file.commit(WholeFile::Replace::No));
+    EXPECT_FALSE(file.commit());
     EXPECT_EQ(file.error(), EEXIST);
     EXPECT_EQ(TempMachine::readFile(target), "the user's");
     EXPECT_EQ(namesIn(m.root() + "/out"), QStringList({"x.atr"}));
 
-    WholeFile::Writer second(m.root() + "/out/y.atr");
+    WholeFile::Writer second(m.root() + "/out/y.atr", {.replace = WholeFile::Replace::No});
     ASSERT_TRUE(second.write("new"));
-    EXPECT_TRUE(second.commit(WholeFile::Replace::No));
+    EXPECT_TRUE(second.commit());
     EXPECT_EQ(TempMachine::readFile(m.root() + "/out/y.atr"), "new");
 }
 
@@ -186,3 +188,114 @@ TEST(WholeFile, AMoveReplacesTheTargetWholeOrLeavesBothFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every way the program writes a file, each given the bytes "new".
+struct WriteWay {
+    const char* name;
+    bool replaces;
+    std::function<int(const QString& source, const QString& target)> run;  // errno, 0 when done
+};
+
+std::vector<WriteWay> writeWays() {
+    return {
+        {"write", true,
+         [](const QString&, const QString& target) {
+             int error = 0;
+             WholeFile::write(target, "new", &error);
+             return error;
+         }},
+        {"copy", true,
+         [](const QString& source, const QString& target) {
+             int error = 0;
+             WholeFile::copy(source, target, &error);
+             return error;
+         }},
+        {"move", true,
+         [](const QString& source, const QString& target) {
+             int error = 0;
+             WholeFile::move(source, target, &error);
+             return error;
+         }},
+        {"new file", false,
+         [](const QString&, const QString& target) {
+             WholeFile::Writer file(target, {.replace = WholeFile::Replace::No});
+             file.write("new") && file.commit();
+             return file.error();
+         }},
+        {"move to a new name", false,
+         [](const QString& source, const QString& target) {
+             int error = 0;
+             WholeFile::moveNew(source, target, &error);
+             return error;
+         }},
+    };
+}
+
+QString linkAt(const QString& link, const QString& pointsTo) {
+    QDir().mkpath(QFileInfo(link).absolutePath());
+    ::symlink(QFile::encodeName(pointsTo).constData(), QFile::encodeName(link).constData());
+    return link;
+}
+
+}  // namespace
+
+// A link in the folder must not carry a write anywhere else: a new file
+// never goes through one, and a replacing write follows a chain to the file
+// at its end but refuses a link that leads nowhere.
+TEST(WholeFile, LinksAreFollowedToAFileOrRefusedNeverWrittenThrough) {
+    for (const WriteWay& way : writeWays()) {
+        SCOPED_TRACE(way.name);
+        TempMachine m;
+        const QString out = m.root() + "/out", outside = m.root() + "/outside";
+        QDir().mkpath(outside);
+        const auto source = [&] { return TempMachine::writeFile(m.root() + "/in/new.txt", "new"); };
+
+        // A broken link: nothing is made where it points, whatever the way.
+        linkAt(out + "/GAME.TXT", "../outside/EVIL.TXT");
+        EXPECT_EQ(way.run(source(), out + "/GAME.TXT"), way.replaces ? WholeFile::BrokenLink : EEXIST);
+        EXPECT_FALSE(QFileInfo::exists(outside + "/EVIL.TXT"));
+        EXPECT_TRUE(QFileInfo(out + "/GAME.TXT").isSymLink());
+
+        // A chain a -> b -> real.bat: a replacing write reaches real.bat and
+        // leaves both links; a new file takes neither name.
+        const QString real = TempMachine::writeFile(outside + "/real.bat", "old");
+        linkAt(out + "/b", real);
+        linkAt(out + "/a", out + "/b");
+        EXPECT_EQ(way.run(source(), out + "/a"), way.replaces ? 0 : EEXIST);
+        EXPECT_EQ(TempMachine::readFile(real), way.replaces ? "new" : "old");
+        EXPECT_TRUE(QFileInfo(out + "/a").isSymLink());
+        EXPECT_TRUE(QFileInfo(out + "/b").isSymLink());
+
+        // A loop of links is refused too.
+        linkAt(out + "/loop1", out + "/loop2");
+        linkAt(out + "/loop2", out + "/loop1");
+        EXPECT_EQ(way.run(source(), out + "/loop1"), way.replaces ? ELOOP : EEXIST);
+
+        EXPECT_EQ(namesIn(outside), QStringList({"real.bat"}));
+        EXPECT_EQ(namesIn(out), QStringList({"a", "b", "GAME.TXT", "loop1", "loop2"}));
+    }
+}
+
+// A file the user cannot write is the read-only attribute: no replacing
+// write replaces it, not even for the super-user, and it keeps its bytes
+// and its mode.
+TEST(WholeFile, AReadOnlyFileIsNotReplaced) {
+    for (const WriteWay& way : writeWays()) {
+        if (!way.replaces) continue;
+        SCOPED_TRACE(way.name);
+        TempMachine m;
+        const QString target = TempMachine::writeFile(m.root() + "/out/dst.txt", "old");
+        ::chmod(QFile::encodeName(target).constData(), 0444);
+        const QString source = TempMachine::writeFile(m.root() + "/in/src.txt", "new");
+        EXPECT_EQ(way.run(source, target), WholeFile::ReadOnly);
+        EXPECT_EQ(TempMachine::readFile(target), "old");
+        EXPECT_EQ(modeOf(target), 0444u);
+        EXPECT_EQ(namesIn(m.root() + "/out"), QStringList({"dst.txt"}));
+        // Writable again, it is replaced as any file.
+        ::chmod(QFile::encodeName(target).constData(), 0644);
+        EXPECT_EQ(way.run(TempMachine::writeFile(m.root() + "/in/src.txt", "new"), target), 0);
+        EXPECT_EQ(TempMachine::readFile(target), "new");
+    }
+}
