@@ -129,6 +129,10 @@ TEST_F(Converter, AFailureWritesNothingLogsOneLineAndIsShown) {
          "The picture " + a + "/Pictures/Games/Jumping Jack.jpg could not be made: its folder " + a +
              "/Pictures/Games is not there." + nothing + " Make the folder " + a +
              "/Pictures, then take the picture again."},
+        {a + "/screen.png", a + "/snapshot.png/Jumping Jack.jpg",
+         a + "/snapshot.png/Jumping Jack.jpg: cannot be written (Not a directory)",
+         "The picture " + a + "/snapshot.png/Jumping Jack.jpg could not be made: " + a +
+             "/snapshot.png is a file, not a folder." + nothing},
         {a + "/screen.png", images + "/Old.jpg", images + "/Old.jpg: cannot be written (File too large)",
          "The picture " + images + "/Old.jpg could not be made: the drive is full (File too large)." + kept +
              " Make room on that drive, then take the picture again.",

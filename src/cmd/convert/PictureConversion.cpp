@@ -40,6 +40,8 @@ Result written(const QString& target, const QByteArray& bytes) {
     if (file.write(bytes) && file.commit()) return {true, QString(), QString()};
     const QString problem = QStringLiteral("%1: cannot be written (%2)").arg(target, file.errorString());
     const QString folder = QFileInfo(target).absolutePath();
+    if (QFileInfo::exists(folder) && !QFileInfo(folder).isDir())
+        return failed(target, problem, QStringLiteral("%1 is a file, not a folder").arg(folder));
     if (!QFileInfo(folder).isDir()) {
         const QString missing = firstMissing(folder);
         return failed(target, problem, QStringLiteral("its folder %1 is not there").arg(folder),
