@@ -117,10 +117,10 @@ void typeInto(QWidget* widget, QChar c) {
 }
 
 struct Figure {
-    QString label;
-    QList<double> named, random;
+    QString label{};
+    QList<double> named{}, random{};
     double goal = 0;  // 0: no goal
-    QString note;
+    QString note{};
 };
 
 QString summary(QList<double> ms) {
