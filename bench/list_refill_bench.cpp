@@ -117,10 +117,10 @@ void typeInto(QWidget* widget, QChar c) {
 }
 
 struct Figure {
-    QString label;
-    QList<double> named, random;
+    QString label{};
+    QList<double> named{}, random{};
     double goal = 0;  // 0: no goal
-    QString note;
+    QString note{};
 };
 
 QString summary(QList<double> ms) {
@@ -187,10 +187,10 @@ int main(int argc, char** argv) {
     QList<Figure> figures;
     if (startUps) {
         ProgramStart start(server.display(), configDir, ORVALLE_EXE);
-        Figure mapped{"start-up to the window mapped", {}, {}, StartGoalMs};
-        Figure drawn{"start-up to the list drawn", {}, {}, StartGoalMs};
-        Figure cold{"start-up to the list drawn, catalogue not cached", {}, {}, StartGoalMs};
-        Figure older{"first start without the list index (made once)"};
+        Figure mapped{.label = "start-up to the window mapped", .goal = StartGoalMs};
+        Figure drawn{.label = "start-up to the list drawn", .goal = StartGoalMs};
+        Figure cold{.label = "start-up to the list drawn, catalogue not cached", .goal = StartGoalMs};
+        Figure older{.label = "first start without the list index (made once)"};
         for (bool nameOrder : {true, false}) {
             const QString folder = d + (nameOrder ? "/Named" : "/Random");
             start.run(folder);  // the program's own files into the OS cache
@@ -225,7 +225,7 @@ int main(int argc, char** argv) {
     }
 
     QApplication app(argc, argv);
-    Figure fill{"fill on clicking the tab (30,000 rows)", {}, {}, ListGoalMs};
+    Figure fill{.label = "fill on clicking the tab (30,000 rows)", .goal = ListGoalMs};
     struct Key {
         QChar c;
         const char* label;
@@ -234,7 +234,7 @@ int main(int argc, char** argv) {
                         {'e', "keystroke keeping most rows"},
                         {'q', "keystroke keeping few rows"}};
     QList<Figure> keystrokes;
-    for (const Key& k : keys) keystrokes.append(Figure{k.label, {}, {}, ListGoalMs});
+    for (const Key& k : keys) keystrokes.append(Figure{.label = k.label, .goal = ListGoalMs});
     for (bool nameOrder : {true, false}) {
         QDir::setCurrent(d + (nameOrder ? "/Named" : "/Random"));
         frmMain w;

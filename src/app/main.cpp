@@ -1,9 +1,11 @@
 #include <QApplication>
 #include <QIcon>
+#include <cstdio>
 
 #include "browser/frmMain.h"
 #include "maintenance/frmUtility.h"
 #include "platform/CommandLineOptions.h"
+#include "platform/Desktop.h"
 #include "platform/ProgramStyle.h"
 #include "platform/Ui.h"
 
@@ -25,11 +27,29 @@ QIcon programIcon() {
     return icon;
 }
 
+// Without a display the toolkit ends the process with an abort; say why
+// instead. A platform named in QT_QPA_PLATFORM is left to the toolkit.
+bool displayMissing() {
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || Desktop::reachable()) return false;
+    const QByteArray display = qgetenv("DISPLAY");
+    const QByteArray wayland = qgetenv("WAYLAND_DISPLAY");
+    if (display.isEmpty() && wayland.isEmpty())
+        std::fprintf(
+            stderr,
+            "orvalle: no display to show the window on (neither DISPLAY nor WAYLAND_DISPLAY is set); "
+            "start it from a desktop session.\n");
+    else
+        std::fprintf(stderr, "orvalle: the display %s cannot be reached; start it from a desktop session.\n",
+                     (display.isEmpty() ? wayland : display).constData());
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (const int end = CommandLineOptions::check(argc, argv, kUsage); end >= 0) return end;
     if (argc != 1) return CommandLineOptions::refuse(kUsage);
+    if (displayMissing()) return 1;
 
     QApplication app(argc, argv);
     // No display name: the toolkit would append it to every window's title

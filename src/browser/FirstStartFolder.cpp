@@ -4,6 +4,7 @@
 
 #include "platform/Drives.h"
 #include "platform/LineBreaks.h"
+#include "platform/LineValue.h"
 #include "platform/Settings.h"
 
 namespace FirstStartFolder {
@@ -41,7 +42,8 @@ Answer windowsForm(const QString& typed) {
 }  // namespace
 
 Answer fromAnswer(const QString& answer) {
-    QString folder = answer.trimmed();
+    const QString typed = answer.trimmed();
+    QString folder = typed;
     // An answer of blanks alone would put "\" in front of every stored path.
     if (folder.isEmpty()) return {};
     if (isHostPath(folder)) {
@@ -50,6 +52,18 @@ Answer fromAnswer(const QString& answer) {
         folder = taken.folder;
     }
     if (!folder.endsWith(QLatin1Char('\\'))) folder += QLatin1Char('\\');
+    // Its first character becomes the drive letter of every stored path:
+    // "Atari" would move them all to A:, "./Atari" to ".:".
+    if (!Drives::isFullPath(folder))
+        return refused(
+            QStringLiteral("%1 is not a folder with a drive letter. Give the drive letter, a colon "
+                           "and the folder, such as D:\\Atari, or a Linux path beginning with / "
+                           "or ~, such as ~/Atari.")
+                .arg(LineBreaks::shown(typed)));
+    // The folder goes into the batch lines of every launch.
+    const QString problem = LineValue::problem({{QStringLiteral("The folder"), typed}});
+    if (!problem.isEmpty())
+        return refused(problem + QStringLiteral("\n\nGive the folder without it, such as D:\\Atari."));
     return {folder, QString()};
 }
 

@@ -12,14 +12,17 @@ struct Answer {
     // drive-letter form, ending in "\". Empty when nothing was answered (or
     // blanks only) and when the answer is refused.
     QString folder;
-    // Why a host path cannot be taken, for a message box; empty otherwise.
+    // Why the answer cannot be taken, for a message box; empty otherwise.
     QString refusal;
 };
 
 // A host path (absolute, or beginning with "~") is taken through the drive
 // map ("/home/you/Atari" -> "D:\Atari\" with D: at /home/you); it is refused
 // when no drive covers it or when one of its names cannot stand in a
-// drive-letter path. Any other answer is kept as typed.
+// drive-letter path. A drive-letter folder ("E:\Games", "E:") is kept as
+// typed. Anything else (a bare name, a relative path, a digit or symbol in
+// place of the drive letter) is refused, and so is a folder holding a line
+// break or a double quote.
 Answer fromAnswer(const QString& answer);
 
 }  // namespace FirstStartFolder

@@ -33,8 +33,8 @@ constexpr int ListCap = 32767;
     Ui::endProgram();
 }
 
-// The first start's folder question, asked again after a host path that has
-// no drive-letter form; an empty answer ends the program.
+// The first start's folder question, asked again after an answer that is
+// refused; an empty answer ends the program.
 QString askAtariFolder() {
     for (;;) {
         const FirstStartFolder::Answer answer = FirstStartFolder::fromAnswer(Ui::inputBox(

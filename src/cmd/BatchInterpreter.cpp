@@ -56,6 +56,17 @@ QString decode(const QByteArray& bytes) {
     return utf8.hasError() ? QString::fromLatin1(bytes) : text;
 }
 
+// What "start" tells the user of a document or program that is not there.
+QString notFoundMessage(const QString& windowsPath, const QString& hostPath) {
+    const QString where =
+        hostPath.isEmpty() ? QStringLiteral("its drive %1 is not in the drive map").arg(windowsPath.left(2))
+                           : QStringLiteral("there is no %1").arg(hostPath);
+    return QStringLiteral(
+               "%1 cannot be found (%2).\n\nIt may have been moved, renamed or deleted. Check the "
+               "name and try again.")
+        .arg(windowsPath, where);
+}
+
 int inheritedWindowStyle() {
     bool ok = false;
     const int style = qEnvironmentVariableIntValue("ORVALLE_WINDOW_STYLE", &ok);
@@ -158,7 +169,7 @@ BatchInterpreter::Flow BatchInterpreter::runLine(const QString& line, bool later
     }
     QString word, rest;
     if (!splitBuiltin(line, &word, &rest)) {
-        runCommand(line, laterWork, true);
+        runCommand(line, laterWork, Origin::Line);
         return handOver_ ? Flow::HandOver : Flow::Next;
     }
     if (word == QStringLiteral("exit")) return Flow::Exit;
@@ -171,7 +182,7 @@ BatchInterpreter::Flow BatchInterpreter::runLine(const QString& line, bool later
     else if (word == QStringLiteral("del"))
         remove(rest);
     else if (word == QStringLiteral("start")) {
-        if (!rest.trimmed().isEmpty()) runCommand(rest.trimmed(), false, false);
+        if (!rest.trimmed().isEmpty()) runCommand(rest.trimmed(), false, Origin::Start);
     }
     // cls: there is no screen to clear.
     return Flow::Next;
@@ -222,7 +233,7 @@ void BatchInterpreter::remove(const QString& arguments) {
     }
 }
 
-void BatchInterpreter::runCommand(const QString& commandLine, bool wait, bool mayHandOver) {
+void BatchInterpreter::runCommand(const QString& commandLine, bool wait, Origin origin) {
     QStringList argv;
     QString batch;
     const ShellCommand::ProgramSplit split =
@@ -234,7 +245,7 @@ void BatchInterpreter::runCommand(const QString& commandLine, bool wait, bool ma
     // A batch file's parameters are not passed on: our batch files use none.
     if (split.found && !batch.isEmpty()) {
         const QString name = absolute(split.program);
-        if (mayHandOver)
+        if (origin == Origin::Line)
             handOver_ = HandOver{batch, name};
         else if (nesting_ >= MaxNesting)
             fail(tooDeepMessage(name));
@@ -250,10 +261,15 @@ void BatchInterpreter::runCommand(const QString& commandLine, bool wait, bool ma
                 tellUser(AssociationHint::unstartableProgramMessage(split.program, line->key, line->value));
         return;
     }
-    if (!split.program.isEmpty() && openDocument(absolute(split.program), arguments, wait)) return;
+    const QString document = split.program.isEmpty() ? QString() : absolute(split.program);
+    if (!document.isEmpty() && openDocument(document, arguments, wait)) return;
     fail(QStringLiteral(
              "'%1' is not recognized as an internal or external command, operable program or batch file.")
              .arg(split.program));
+    // A launch whose file was moved away would otherwise show nothing at all.
+    const QString host = Drives::toHost(document);
+    if (origin == Origin::Start && tellUser && !document.isEmpty() && !QFileInfo::exists(host))
+        tellUser(notFoundMessage(document, host));
 }
 
 // A document opens through [Associations]: ".atr=atari800 %1", where %1 is

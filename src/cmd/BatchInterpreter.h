@@ -42,7 +42,7 @@ public:
 
     // Given a message for the user besides the error line, where the
     // platform shows one: a document with no program to open it, or whose
-    // program cannot be started.
+    // program cannot be started, and a "start" of a file that is not there.
     std::function<void(const QString&)> tellUser;
 
     // Runs the batch file's lines, and those of each batch file it hands
@@ -59,6 +59,10 @@ public:
 
 private:
     enum class Flow { Next, Exit, HandOver };
+    // Where a command line comes from: a line of its own, which may hand
+    // over to a batch file, or "start", which shows the user what it could
+    // not find.
+    enum class Origin { Line, Start };
     struct HandOver {
         QString hostPath;
         QString windowsName;
@@ -71,7 +75,7 @@ private:
     void copy(const QString& arguments);
     void rename(const QString& arguments);
     void remove(const QString& arguments);
-    void runCommand(const QString& commandLine, bool wait, bool mayHandOver);
+    void runCommand(const QString& commandLine, bool wait, Origin origin);
     bool openDocument(const QString& windowsPath, const QStringList& arguments, bool wait);
     // Whether the program started; when it did not, the error line is given.
     bool startProcess(const QStringList& argv, bool wait);

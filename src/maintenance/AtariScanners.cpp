@@ -226,4 +226,8 @@ QString ScanCartridges(Catalogue& rs, qint16 /*iTabNumber*/, const QString& /*sC
     return {};
 }
 
+void CheckScanFolder(const QString& sPath) {
+    if (!isLeftOut(sPath)) FolderWalk::checkListable(sPath);
+}
+
 }  // namespace AtariModules

@@ -36,6 +36,12 @@ QString ScanPrograms(Catalogue& rs, qint16 iTabNumber, const QString& sCategory,
 QString ScanCartridges(Catalogue& rs, qint16 iTabNumber, const QString& sCategory, const QString& sPath,
                        const QString& sSpec, const QString& sFilter, int iExtra);
 
+// Raises the error ScanPrograms and ScanCartridges would raise for the
+// folder sPath itself when it cannot be listed (missing, not a folder,
+// unreadable), so that a caller can keep the rows it would replace; a folder
+// the scanners leave out (an empty text, a path holding "__") raises nothing.
+void CheckScanFolder(const QString& sPath);
+
 // The Programs row for the file fileName in the folder sPath (ending "\"):
 // type code from the ending, name rule, Basic rule, fixed starting values.
 NewProgram ProgramRow(qint16 iTabNumber, const QString& sCategory, const QString& sPath, const QString& fileName,

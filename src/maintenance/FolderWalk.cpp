@@ -8,6 +8,23 @@
 #include "platform/RuntimeError.h"
 
 namespace AtariModules {
+namespace {
+
+// A folder text typed without its final "\" still names the folder.
+QString asFolder(const QString& sPath) {
+    return sPath.endsWith(QLatin1Char('\\')) ? sPath : sPath + QLatin1Char('\\');
+}
+
+QList<FileSystem::Entry> listed(const QString& sPath, const QString& hostFolder) {
+    try {
+        // Hidden and system entries are not listed, hidden folders included.
+        return FileSystem::listHostFolder(hostFolder, QStringLiteral("*"), FileSystem::Directory);
+    } catch (const RuntimeError& e) {
+        throw RuntimeError(e.number(), QStringLiteral("%1: %2").arg(e.description(), sPath), e.source());
+    }
+}
+
+}  // namespace
 
 FolderWalk::FolderWalk(const QString& sSpec, const QString& sFilter, FileHandler onFile, FolderTest leftOut)
     : spec_(sSpec.isEmpty() ? QStringLiteral("*") : sSpec),
@@ -16,21 +33,19 @@ FolderWalk::FolderWalk(const QString& sSpec, const QString& sFilter, FileHandler
       leftOut_(std::move(leftOut)) {}
 
 void FolderWalk::run(const QString& sPath) {
-    // A folder text typed without its final "\" still names the folder.
-    const QString folder = sPath.endsWith(QLatin1Char('\\')) ? sPath : sPath + QLatin1Char('\\');
+    const QString folder = asFolder(sPath);
     walk(folder, Drives::toHost(folder));
+}
+
+void FolderWalk::checkListable(const QString& sPath) {
+    const QString folder = asFolder(sPath);
+    listed(folder, Drives::toHost(folder));
 }
 
 void FolderWalk::walk(const QString& sPath, const QString& hostFolder) {
     if ((leftOut_ && leftOut_(sPath)) || !branch_.enter(hostFolder)) return;
 
-    QList<FileSystem::Entry> entries;
-    try {
-        // Hidden and system entries are not listed, hidden folders included.
-        entries = FileSystem::listHostFolder(hostFolder, QStringLiteral("*"), FileSystem::Directory);
-    } catch (const RuntimeError& e) {
-        throw RuntimeError(e.number(), QStringLiteral("%1: %2").arg(e.description(), sPath), e.source());
-    }
+    const QList<FileSystem::Entry> entries = listed(sPath, hostFolder);
 
     // The folder's own files first, then its subfolders in listing order.
     QStringList subfolders;

@@ -34,6 +34,10 @@ public:
     // not found", 75) naming the folder.
     void run(const QString& sPath);
 
+    // Raises what run() would raise for sPath itself when that folder cannot
+    // be listed (missing, not a folder, unreadable), without walking it.
+    static void checkListable(const QString& sPath);
+
 private:
     void walk(const QString& sPath, const QString& hostFolder);
 

@@ -12,9 +12,10 @@ namespace {
 // Runs one step; a failure is noted against the category and the rebuild
 // goes on. Rows the step wrote before it failed stay written.
 template <class Step>
-void attempt(QList<RebuildFailure>& failures, int row, const QString& category, Step step) {
+bool attempt(QList<RebuildFailure>& failures, int row, const QString& category, Step step) {
     try {
         step();
+        return true;
     } catch (const Ui::ProgramEnded&) {
         throw;
     } catch (const RuntimeError& e) {
@@ -22,6 +23,20 @@ void attempt(QList<RebuildFailure>& failures, int row, const QString& category, 
     } catch (const std::exception& e) {
         failures.append({row, category, QString::fromUtf8(e.what())});
     }
+    return false;
+}
+
+// Deletes a set of rows and scans their folder again, but only once the
+// folder has been found listable: a typo in a folder box must not cost the
+// rows and the settings saved in them.
+template <class Renew>
+void renew(QList<RebuildFailure>& failures, const RebuildScanners& scanners, int row, const QString& category,
+           const QString& folder, Renew step) {
+    if (scanners.checkFolder && !attempt(failures, row, category, [&] { scanners.checkFolder(folder); })) {
+        failures.last().rowsKept = true;
+        return;
+    }
+    attempt(failures, row, category, step);
 }
 
 }  // namespace
@@ -37,6 +52,7 @@ RebuildScanners RebuildScanners::standard() {
         AtariModules::ScanCartridges(rs, qint16(tabNumber), category, path, QStringLiteral("*.*"), QString(),
                                      0);
     };
+    s.checkFolder = AtariModules::CheckScanFolder;
     return s;
 }
 
@@ -51,9 +67,10 @@ QList<RebuildFailure> RebuildSelected(RebuildGrid& grid, const QString& atariFol
     const int cartridgeRow = grid.rowCount() - 1;
     if (grid.isTicked(cartridgeRow)) {
         const QString name = grid.tabName(cartridgeRow);
-        attempt(failures, cartridgeRow, name, [&] {
+        const QString folder = grid.tabSource(cartridgeRow);
+        renew(failures, scanners, cartridgeRow, name, folder, [&] {
             db->deleteCartridges();
-            scanners.cartridges(*db, cartridgeRow, name, grid.tabSource(cartridgeRow));
+            scanners.cartridges(*db, cartridgeRow, name, folder);
         });
     }
 
@@ -68,10 +85,11 @@ QList<RebuildFailure> RebuildSelected(RebuildGrid& grid, const QString& atariFol
         grid.setRowColour(i, RowColour::Scanning);
         grid.yield();
         const QString name = grid.tabName(i);
-        attempt(failures, i, name, [&] {
+        const QString folder = grid.tabSource(i);
+        renew(failures, scanners, i, name, folder, [&] {
             // By TabNumber, not by Category: favourites scanned for this row go too.
             db->deleteProgramsOfTab(i);
-            scanners.programs(*db, i, name, grid.tabSource(i));
+            scanners.programs(*db, i, name, folder);
         });
         grid.setRowColour(i, RowColour::WindowBackground);
         grid.yield();
@@ -86,7 +104,7 @@ QList<RebuildFailure> RebuildSelected(RebuildGrid& grid, const QString& atariFol
         // root of the drive.
         if (!folder.trimmed().isEmpty() && !folder.endsWith(QLatin1Char('\\'))) folder += QLatin1Char('\\');
         const QString everything = QStringLiteral("Everything");
-        attempt(failures, EverythingTabNumber, everything, [&] {
+        renew(failures, scanners, EverythingTabNumber, everything, folder, [&] {
             db->deleteProgramsOfTab(EverythingTabNumber);
             scanners.programs(*db, EverythingTabNumber, everything, folder);
         });
@@ -98,12 +116,13 @@ QString RebuildFailureMessage(const QList<RebuildFailure>& failures) {
     QStringList lines;
     lines << QStringLiteral("The rebuild did not complete:") << QString();
     for (const RebuildFailure& f : failures) {
+        const QString kept = f.rowsKept ? QStringLiteral(" (its entries are kept as they were)") : QString();
         if (f.row == RebuildFailure::CatalogueRow)
             lines << f.error;
         else if (f.category.isEmpty())
-            lines << QStringLiteral("Row %1 (no name): %2").arg(f.row).arg(f.error);
+            lines << QStringLiteral("Row %1 (no name): %2%3").arg(f.row).arg(f.error, kept);
         else
-            lines << QStringLiteral("\"%1\": %2").arg(f.category, f.error);
+            lines << QStringLiteral("\"%1\": %2%3").arg(f.category, f.error, kept);
     }
     lines << QString() << QStringLiteral("Entries added before a failure are kept.");
     return lines.join(QLatin1Char('\n'));

@@ -45,22 +45,27 @@ struct RebuildFailure {
     int row = CatalogueRow;                  // grid row, or EverythingTabNumber
     QString category;                        // the row's name as the grid showed it, or "Everything"
     QString error;
+    bool rowsKept = false;  // the folder could not be listed: nothing was deleted
 };
 
-// The two folder scanners, adding rows through the open catalogue. The
-// catalogue's own unless a test puts others in.
+// The two folder scanners, adding rows through the open catalogue, and the
+// test of a folder before its rows are deleted (none: every folder is
+// taken). The catalogue's own unless a test puts others in.
 struct RebuildScanners {
     using Scan =
         std::function<void(Catalogue& rs, int tabNumber, const QString& category, const QString& path)>;
     Scan programs;
     Scan cartridges;
+    // Raises when the scanners could not list the folder path itself.
+    std::function<void(const QString& path)> checkFolder;
     static RebuildScanners standard();
 };
 
 // Renews the ticked cartridge row, then each ticked category row, then, when
-// asked, the 'Everything' rows from the Atari folder. A step that fails keeps
-// the rows written so far and the rebuild goes on with the next step; the
-// failures come back in the order they happened.
+// asked, the 'Everything' rows from the Atari folder. A step whose folder
+// cannot be listed keeps its rows as they were; a step that fails later keeps
+// the rows written so far. Either way the rebuild goes on with the next step;
+// the failures come back in the order they happened.
 QList<RebuildFailure> RebuildSelected(RebuildGrid& grid, const QString& atariFolder,
                                       const RebuildScanners& scanners = RebuildScanners::standard());
 

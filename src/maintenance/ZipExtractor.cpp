@@ -2,7 +2,6 @@
 
 #include <archive.h>
 #include <archive_entry.h>
-#include <sys/statvfs.h>
 
 #include <QDir>
 #include <QFile>
@@ -54,24 +53,6 @@ bool inside(const QString& hostPath, const QString& canonicalRoot) {
            (canonical == canonicalRoot || canonical.startsWith(canonicalRoot + QLatin1Char('/')));
 }
 
-// "1 GiB", "3 MiB", "512 bytes": the bounds as the messages name them.
-QString sizeText(qint64 bytes) {
-    const struct {
-        qint64 unit;
-        const char* name;
-    } units[] = {{qint64(1) << 30, "GiB"}, {qint64(1) << 20, "MiB"}, {qint64(1) << 10, "KiB"}};
-    for (const auto& u : units)
-        if (bytes >= u.unit && bytes % u.unit == 0)
-            return QStringLiteral("%1 %2").arg(bytes / u.unit).arg(QLatin1String(u.name));
-    return QStringLiteral("%1 bytes").arg(bytes);
-}
-
-qint64 freeBytes(const QString& hostFolder) {
-    struct statvfs fs;
-    if (::statvfs(QFile::encodeName(hostFolder).constData(), &fs) != 0) return -1;
-    return qint64(fs.f_bavail) * qint64(fs.f_frsize);
-}
-
 bool holdsControlCharacter(const QString& name) {
     return std::any_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x20; });
 }
@@ -91,21 +72,6 @@ std::optional<QStringList> ZipExtractor::safeComponents(const QString& entryName
         parts.append(part);
     }
     return parts;
-}
-
-// Why unpacking must stop before the next chunk of `chunk` bytes is written,
-// or the empty text.
-QString ZipExtractor::overLimits(qint64 unpacked, qint64 chunk, qint64 archiveSize,
-                                 const QString& hostFolder) const {
-    const qint64 total = unpacked + chunk;
-    if (total > limits.totalBytes && total > limits.timesArchiveSize * archiveSize)
-        return QStringLiteral("its entries come to more than %1, over %2 times the size of the archive")
-            .arg(sizeText(limits.totalBytes))
-            .arg(limits.timesArchiveSize);
-    const qint64 free = freeBytes(hostFolder);
-    if (free >= 0 && free - chunk < limits.keepFree)
-        return QStringLiteral("less than %1 would be left free on the drive").arg(sizeText(limits.keepFree));
-    return {};
 }
 
 void ZipExtractor::Unzip() {
@@ -241,7 +207,7 @@ void ZipExtractor::Unzip() {
                 same = same && existing.read(got) == QByteArray::fromRawData(buffer, got);
                 continue;
             }
-            stopped = overLimits(unpacked, got, archiveSize, targetFolder);
+            stopped = limits.overLimits(unpacked, got, archiveSize, targetFolder);
             if (!stopped.isEmpty()) break;
             unpacked += got;
             if (!out->write(buffer, got)) failed = cannotBeWritten(*out);

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <optional>
 
+#include "platform/UnpackLimits.h"
+
 // The zip component of the maintenance window: the archive and the folder
 // are set first, then Unzip() unpacks the whole archive before it returns.
 //
@@ -40,12 +42,7 @@ public:
     bool PreservePaths = false;
 
     // The bounds of an unpacking; tests make them small.
-    struct Limits {
-        qint64 totalBytes = qint64(1) << 30;
-        qint64 timesArchiveSize = 200;
-        qint64 keepFree = qint64(1) << 30;
-    };
-    Limits limits;
+    UnpackLimits limits;
 
     struct Outcome {
         int filesWritten = 0;
@@ -69,7 +66,5 @@ public:
     static std::optional<QStringList> safeComponents(const QString& entryName);
 
 private:
-    QString overLimits(qint64 unpacked, qint64 chunk, qint64 archiveSize, const QString& hostFolder) const;
-
     Outcome outcome_;
 };

@@ -105,7 +105,12 @@ QString inputBox(const QString& prompt, const QString& title, const QString& def
     return current->inputBox(prompt, titleOrProgram(title), defaultText);
 }
 
-void endProgram() { current->endProgram(); }
+void endProgram() {
+    current->endProgram();
+    // Every backend ends or throws; one that returned must not let the
+    // caller run on past its end.
+    std::abort();
+}
 
 void beep() { current->beep(); }
 

@@ -97,6 +97,7 @@ TEST(FirstStart, HostPathsAreStoredInTheirDriveLetterForm) {
         {"%D/Atari/", "D:\\Atari\\", ""},
         {"~/Atari", "D:\\Atari\\", ""},
         {"~", "D:\\", ""},
+        {"E:", "E:\\", ""},
         {" \t %D/Games/Atari  ", "D:\\Games\\Atari\\", ""},
         {"%D/Atari/./Games/../Demos", "D:\\Atari\\Demos\\", ""},
         // The drive with the longest matching folder wins.
@@ -142,20 +143,38 @@ TEST(FirstStart, AHomeFolderOfAnotherUserIsThatUsersFolder) {
     EXPECT_EQ(m.fileName1(), "Z:\\Atari\\Games\\JUMPMAN.ATR");
 }
 
-// A host path that cannot be given a drive letter is refused with a message
-// and the question comes again; nothing is stored for it.
-TEST(FirstStart, ARefusedHostPathAsksAgainAndStoresNothing) {
+// An answer that is neither a drive-letter folder nor a host path that can
+// be given a drive letter is refused with a message and the question comes
+// again; nothing is stored or moved for it.
+TEST(FirstStart, ARefusedAnswerAsksAgainAndStoresNothing) {
+    const QString notADriveFolder = " is not a folder with a drive letter. Give the drive letter, a colon";
     const struct {
-        const char* answer;
-        const char* says;
+        QString answer;
+        QString says;
     } cases[] = {
         {"/srv/games/Atari", "/srv/games/Atari is on none of the drives of the drive map ([Drives] in "},
         {"%D/At:ari", "the name \"At:ari\" holds a character"},
         {"%D/Two\nLines", "the name \"Two\\nLines\" holds a character"},
         {"~no-such-user-of-orvalle/Atari", "there is no user no-such-user-of-orvalle."},
+        // Its first character would become every path's drive letter.
+        {"Atari", "Atari" + notADriveFolder},
+        {"./Atari", "./Atari" + notADriveFolder},
+        {"Games\\Atari", "Games\\Atari" + notADriveFolder},
+        {"\\Atari", "\\Atari" + notADriveFolder},
+        {"1:\\Atari", "1:\\Atari" + notADriveFolder},
+        {".:\\Atari", ".:\\Atari" + notADriveFolder},
+        {"D:Atari", "D:Atari" + notADriveFolder},
+        {"Two\nLines", "Two\\nLines" + notADriveFolder},
+        // Values that would break the batch lines of every launch.
+        {"D:\\At\"ari",
+         "The folder holds a double quote (\"), which no file or folder name can hold:\n"
+         "D:\\At\"ari\n\nGive the folder without it"},
+        {"D:\\Two\nLines",
+         "The folder holds a line break (shown as \\n or \\r), which no file or folder "
+         "name can hold:\nD:\\Two\\nLines\n"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.answer);
+        SCOPED_TRACE(c.answer.toStdString());
         for (const bool answeredAfterwards : {true, false}) {
             SCOPED_TRACE(answeredAfterwards ? "then a good answer" : "then Cancel");
             FirstStartMachine m;
@@ -180,8 +199,7 @@ TEST(FirstStart, ARefusedHostPathAsksAgainAndStoresNothing) {
             EXPECT_EQ(ui.shown[1].prompt, FolderPrompt);
             EXPECT_EQ(ui.shown[2].kind, "msgbox");
             EXPECT_EQ(ui.shown[2].title, "Orvalle");
-            EXPECT_TRUE(ui.shown[2].prompt.contains(QString::fromUtf8(c.says)))
-                << ui.shown[2].prompt.toStdString();
+            EXPECT_TRUE(ui.shown[2].prompt.contains(c.says)) << ui.shown[2].prompt.toStdString();
             // Asked again as before: an input box with the same prompt.
             EXPECT_EQ(ui.shown[3].kind, "input");
             EXPECT_EQ(ui.shown[3].prompt, FolderPrompt);

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 
+#include "cmd/arcx/ArcExtraction.h"
 #include "cmd/arcx/ArcFormat.h"
+#include "common/FileSizeLimit.h"
 #include "common/ProgramRun.h"
 #include "common/RealArc.h"
 #include "common/TempMachine.h"
@@ -19,6 +22,16 @@ QStringList namesOf(const QList<ArcFormat::Entry>& entries) {
     QStringList names;
     for (const ArcFormat::Entry& entry : entries) names.append(entry.name);
     return names;
+}
+
+QByteArray withEntries(const QByteArray& archive, const QList<ArcFormat::Entry>& entries) {
+    QBuffer in;
+    in.setData(archive);
+    in.open(QIODevice::ReadOnly);
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(ArcFormat::copyEntries(in, entries, out));
+    return out.data();
 }
 
 QStringList entriesOf(const QString& folder) {
@@ -37,9 +50,10 @@ TEST(ArcFormat, StoredArchivesListAgainAndDamageIsNamed) {
     EXPECT_EQ(namesOf(listing.entries), QStringList({"ONE.TXT", "TWO.BIN"}));
     EXPECT_EQ(listing.entries.value(1).method, 2);
     EXPECT_EQ(listing.entries.value(1).packedSize, 300);
+    EXPECT_EQ(listing.entries.value(1).size, 300);
     EXPECT_EQ(listing.entries.value(0).crc, ArcFormat::crc16("one"));
-    EXPECT_EQ(ArcFormat::withEntries(archive, listing.entries), archive);
-    EXPECT_EQ(ArcFormat::withEntries(archive, {listing.entries.value(1)}),
+    EXPECT_EQ(withEntries(archive, listing.entries), archive);
+    EXPECT_EQ(withEntries(archive, {listing.entries.value(1)}),
               ArcFormat::stored({{"TWO.BIN", QByteArray(300, 'x')}}));
 
     const struct {
@@ -129,6 +143,24 @@ protected:
         return ProgramRun::exitCodeOf(ORVALLE_ARCX_EXE, arguments, fresh, environment);
     }
     QStringList logged() const { return ProgramRun::cmdLog(m.configDir()); }
+    // The log's lines for an archive in __NEW.
+    static QStringList loggedFor(const QString& archive, const QStringList& problems) {
+        QStringList lines;
+        for (const QString& problem : problems)
+            lines << "orvalle-arcx: D:\\Atari\\__NEW\\" + archive + ": " + problem;
+        return lines;
+    }
+    // The message for an archive in __NEW of which not everything was unpacked.
+    static QString messageFor(const QString& archive, const QString& folder, const QStringList& problems) {
+        return "Orvalle\nNot everything was unpacked from D:\\Atari\\__NEW\\" + archive +
+               " into D:\\Atari\\__NEW" + folder + ":\n" + problems.join('\n') + "\n\n";
+    }
+    // The messages the program showed, and none any more.
+    QString shown() {
+        const QString text = QString::fromUtf8(TempMachine::readFile(m.cmdMessages()));
+        QFile::remove(m.cmdMessages());
+        return text;
+    }
 };
 
 TEST_F(Arcx, UnpacksARealArchiveIntoItsFolderFoundWithoutRegardToCase) {
@@ -143,6 +175,7 @@ TEST_F(Arcx, UnpacksARealArchiveIntoItsFolderFoundWithoutRegardToCase) {
     EXPECT_EQ(entriesOf(fresh), QStringList({"GAME.XEX", "GAMES", "GAMES.ARC", "README.TXT"}));
     EXPECT_EQ(run({"-r", "GAMES.ARC", "D:\\Atari\\__NEW\\games"}), 0);
     EXPECT_EQ(logged(), QStringList());
+    EXPECT_EQ(shown(), "");
 }
 
 // Nothing outside the folder, nothing of the user's replaced, nothing
@@ -173,43 +206,191 @@ TEST_F(Arcx, LeavesOutWhatCouldHarmAndSaysSo) {
     EXPECT_FALSE(QFileInfo::exists(fresh + "/EVIL.TXT"));
     EXPECT_FALSE(QFileInfo::exists("/ORVABS.TXT"));
     EXPECT_EQ(entriesOf(fresh), QStringList({"MIXED", "MIXED.ARC"}));
-    const QString at = "orvalle-arcx: D:\\Atari\\__NEW\\MIXED.ARC: ";
-    EXPECT_EQ(
-        logged(),
-        QStringList(
-            {at + "NEWER.BIN: not unpacked: it is packed with method 10, which arc does not unpack",
-             at + "../EVIL.TXT: not unpacked: its name leads outside the folder",
-             at + "/ORVABS.TXT: not unpacked: its name leads outside the folder",
-             at + "C:WIN.TXT: not unpacked: its name leads outside the folder",
-             at + "BAD?DEL.TXT: not unpacked: its name holds a character other than printable ASCII",
-             at + "game.xex: not unpacked: the archive holds that name twice; the first one is unpacked",
-             at + "README.TXT: not unpacked: a different file of that name exists already and is kept",
-             at + "DAMAGED.BIN: not unpacked: it is damaged: its bytes do not match the archive's "
-                  "check sum"}));
+    const QStringList problems{
+        "NEWER.BIN: not unpacked: it is packed with method 10, which arc does not unpack",
+        "../EVIL.TXT: not unpacked: its name leads outside the folder",
+        "/ORVABS.TXT: not unpacked: its name leads outside the folder",
+        "C:WIN.TXT: not unpacked: its name leads outside the folder",
+        "BAD?DEL.TXT: not unpacked: its name holds a character other than printable ASCII",
+        "game.xex: not unpacked: the archive holds that name twice; the first one is unpacked",
+        "README.TXT: not unpacked: a different file of that name exists already and is kept",
+        "DAMAGED.BIN: not unpacked: it is damaged: its bytes do not match the archive's check sum"};
+    EXPECT_EQ(logged(), loggedFor("MIXED.ARC", problems));
+    // And one message that says it all.
+    EXPECT_EQ(shown(), messageFor("MIXED.ARC", "\\MIXED", problems));
 }
 
-TEST_F(Arcx, AnArchiveItCannotUnpackLeavesNothingButALogLine) {
+// A long list is cut short in the message; the log has every line.
+TEST_F(Arcx, AMessageShowsTheFirstProblemsAndCountsTheRest) {
+    QList<StoredFile> files;
+    for (int i = 0; i < 15; ++i) files.append(StoredFile{"../E" + QByteArray::number(i) + ".TXT", "evil"});
+    files.append(StoredFile{"OK.TXT", "ok"});
+    TempMachine::writeFile(fresh + "/MANY.ARC", ArcFormat::stored(files));
+    EXPECT_EQ(run({"-r", "MANY.ARC"}), 1);
+    EXPECT_EQ(TempMachine::readFile(fresh + "/OK.TXT"), "ok");
+    EXPECT_EQ(logged().size(), 15);
+    const QStringList message = shown().split('\n');
+    ASSERT_EQ(message.size(), 1 + 1 + 12 + 1 + 2) << message.join('\n').toStdString();
+    EXPECT_EQ(message.at(1),
+              "Not everything was unpacked from D:\\Atari\\__NEW\\MANY.ARC into D:\\Atari\\__NEW:");
+    EXPECT_EQ(message.at(2), "../E0.TXT: not unpacked: its name leads outside the folder");
+    EXPECT_EQ(message.at(14), "... and 3 more, listed in orvalle-cmd.log");
+}
+
+// Said in the log and in a message that names the archive and the folder.
+TEST_F(Arcx, AnArchiveItCannotUnpackLeavesNothingButItsReason) {
     TempMachine::writeFile(fresh + "/NOTARC.ARC", "PK\x03\x04 this is a zip");
     TempMachine::writeFile(fresh + "/GAMES.ARC", RealArc::archiveOf(RealArc::sampleFiles()));
-    const QString at = "orvalle-arcx: D:\\Atari\\__NEW\\";
     const struct {
         QStringList arguments;
         QString path;  // for the run; null: the test's own
-        QString line;
+        const char* archive;
+        const char* folder;
+        const char* why;
     } cases[] = {
-        {{"-r", "NOTARC.ARC", "NOTARC"}, QString(), at + "NOTARC.ARC: not an ARC archive"},
-        {{"-r", "MISSING.ARC"}, QString(), at + "MISSING.ARC: no such archive"},
+        {{"-r", "NOTARC.ARC", "NOTARC"}, QString(), "NOTARC.ARC", "\\NOTARC", "not an ARC archive"},
+        {{"-r", "MISSING.ARC"}, QString(), "MISSING.ARC", "", "no such archive"},
         {{"-r", "GAMES.ARC", "GAMES"},
          "/nonexistent",
-         at + "GAMES.ARC: not unpacked: the ARC program arc is not installed (Debian package arc)"},
+         "GAMES.ARC",
+         "\\GAMES",
+         "not unpacked: the ARC program arc is not installed (Debian package arc)"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
         QFile::remove(log);
-        EXPECT_EQ(run(c.arguments, c.path), 1) << c.line.toStdString();
-        EXPECT_EQ(logged(), QStringList{c.line});
+        EXPECT_EQ(run(c.arguments, c.path), 1);
+        const QString archive = QStringLiteral("D:\\Atari\\__NEW\\") + c.archive;
+        EXPECT_EQ(logged(), QStringList{"orvalle-arcx: " + archive + ": " + c.why});
+        EXPECT_EQ(shown(), "Orvalle\nNothing was unpacked from " + archive + " into D:\\Atari\\__NEW" +
+                               c.folder + ":\n" + c.why + "\n\n");
     }
     EXPECT_EQ(entriesOf(fresh), QStringList({"GAMES", "GAMES.ARC", "NOTARC", "NOTARC.ARC"}));
     EXPECT_EQ(entriesOf(fresh + "/GAMES"), QStringList());
+}
+
+// arc refuses arguments of 85 characters or more, and a name beginning with
+// "-" is no option once -r has come.
+TEST_F(Arcx, UnpacksInAFolderOfAnyLengthWhateverItsNamesBeginWith) {
+    const QString folder = RealArc::longFolder(fresh);
+    ASSERT_GT(folder.size(), 150);
+    const QByteArray archive = RealArc::archiveOf(RealArc::sampleFiles());
+    const struct {
+        QStringList arguments;  // after -r
+        const char* into;       // below the long folder
+    } cases[] = {
+        {{"-Demo.arc"}, ""},
+        {{"--help.arc", "--help"}, "/--help"},
+        {{"-A B.arc", "-A B"}, "/-A B"},
+        {{"-r", "-r folder"}, "/-r folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        TempMachine::writeFile(folder + "/" + c.arguments.first(), archive);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        EXPECT_EQ(
+            ProgramRun::exitCodeOf(ORVALLE_ARCX_EXE, QStringList{"-r"} + c.arguments, folder, environment),
+            0);
+        for (const auto& [name, bytes] : RealArc::sampleFiles())
+            EXPECT_EQ(TempMachine::readFile(folder + c.into + "/" + name), bytes) << name.toStdString();
+        EXPECT_EQ(entriesOf(folder + c.into).filter(".orvalle-arcx"), QStringList());
+    }
+    EXPECT_EQ(logged(), QStringList());
+    EXPECT_EQ(shown(), "");
+}
+
+// A name in the folder held by a link, broken or not, is taken: nothing is
+// written where the link leads, and a link to the same bytes is no copy.
+TEST_F(Arcx, ALinkInTheFolderIsATakenNameAndNeverFollowed) {
+    const QString outside = m.driveD() + "/outside";
+    QDir().mkpath(outside);
+    TempMachine::writeFile(outside + "/SAME.TXT", "same");
+    ASSERT_TRUE(QFile::link("../../outside/EVIL.TXT", fresh + "/GAME.TXT"));
+    ASSERT_TRUE(QFile::link(outside + "/SAME.TXT", fresh + "/same.txt"));
+    TempMachine::writeFile(fresh + "/LINKED.ARC",
+                           ArcFormat::stored({{"GAME.TXT", "game"}, {"SAME.TXT", "same"}, {"OK.TXT", "ok"}}));
+
+    EXPECT_EQ(run({"-r", "LINKED.ARC"}), 1);
+
+    EXPECT_EQ(entriesOf(outside), QStringList{"SAME.TXT"});
+    EXPECT_EQ(QFileInfo(fresh + "/GAME.TXT").symLinkTarget(), outside + "/EVIL.TXT");
+    EXPECT_EQ(TempMachine::readFile(fresh + "/OK.TXT"), "ok");
+    EXPECT_EQ(
+        logged(),
+        loggedFor("LINKED.ARC",
+                  {"GAME.TXT: not unpacked: a different file of that name exists already and is kept",
+                   "SAME.TXT: not unpacked: a different file of that name exists already and is kept"}));
+}
+
+// Room for the copy of an entry but not for what it unpacks to, or not even
+// for the copy: the drive is full, which is no damage.
+TEST_F(Arcx, AFullDriveIsCalledAFullDrive) {
+    QByteArray game;
+    for (int i = 0; i < 12000; ++i) game.append(char((i * 7919 + i / 13) & 0xFF));
+    // Zeros cut short keep their check sum.
+    const RealArc::Files files{{"BIG.TXT", QByteArray("A line of a long text.\r\n").repeated(1000)},
+                               {"GAME.XEX", game},
+                               {"SMALL.TXT", "small"},
+                               {"ZEROS.BIN", QByteArray(20000, '\0')}};
+    const QByteArray archive = RealArc::archiveOf(files);
+    ASSERT_LT(ArcFormat::read(archive).entries.value(0).packedSize, 2000) << "the text is packed";
+    TempMachine::writeFile(fresh + "/FULL.ARC", archive);
+    {
+        FileSizeLimit full(8192);
+        EXPECT_EQ(run({"-r", "FULL.ARC", "FULL"}), 1);
+    }
+    EXPECT_EQ(entriesOf(fresh + "/FULL"), QStringList{"SMALL.TXT"});
+    const QStringList problems{"BIG.TXT: not unpacked: cannot be written, the drive is full",
+                               "GAME.XEX: not unpacked: cannot be written, the drive is full",
+                               "ZEROS.BIN: not unpacked: cannot be written, the drive is full"};
+    EXPECT_EQ(logged(), loggedFor("FULL.ARC", problems));
+    EXPECT_EQ(shown(), messageFor("FULL.ARC", "\\FULL", problems));
+}
+
+// Entries that would flood the drive, whatever their headers claim (here 1
+// byte each): arc is stopped at the bound, and what this run unpacked is
+// removed again. Within the bounds the real archive unpacks whole.
+TEST(ArcxBounds, AnArchivePastItsBoundsIsStoppedAndLeavesNothingBehind) {
+    TempMachine m;
+    const QString folder = m.root() + "/flood";
+    const QByteArray mib(1 << 20, '\0');
+    const QByteArray real =
+        RealArc::archiveOf({{"A.TXT", "small"}, {"B.BIN", mib}, {"C.BIN", mib}, {"D.BIN", mib}});
+    ASSERT_LT(real.size(), 4000);
+    QByteArray claimsOneByte = real;
+    for (const ArcFormat::Entry& entry : ArcFormat::read(real).entries)
+        claimsOneByte.replace(entry.offset + 25, 4, QByteArray("\x01\x00\x00\x00", 4));
+    const qint64 mibs = 1 << 20, plenty = qint64(1) << 40;
+    const struct {
+        UnpackLimits limits;
+        const char* stopped;  // empty when it unpacks
+    } cases[] = {
+        {{mibs, 200, 0}, "its entries come to more than 1 MiB, over 200 times the size of the archive"},
+        {{4 * mibs, 200, 0}, ""},  // less than the total bound
+        {{mibs, 100000, 0}, ""},   // less than the archive's size times the bound
+        {{plenty, 200, plenty}, "less than 1024 GiB would be left free on the drive"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.limits.totalBytes);
+        QDir(folder).removeRecursively();
+        TempMachine::writeFile(folder + "/mine.txt", "the user's");
+        TempMachine::writeFile(folder + "/FLOOD.ARC", *c.stopped ? claimsOneByte : real);
+        const ArcExtraction::Outcome outcome = ArcExtraction::unpack(
+            folder + "/FLOOD.ARC", folder, QStandardPaths::findExecutable("arc"), c.limits);
+        if (*c.stopped) {
+            EXPECT_EQ(outcome.problems,
+                      QStringList{
+                          QStringLiteral("unpacking stopped: %1; what was unpacked from it has been removed")
+                              .arg(c.stopped)});
+            EXPECT_EQ(outcome.unpacked, QStringList());
+            EXPECT_EQ(entriesOf(folder), QStringList({"FLOOD.ARC", "mine.txt"}));
+        } else {
+            EXPECT_TRUE(outcome.complete()) << outcome.problems.join('\n').toStdString();
+            EXPECT_EQ(entriesOf(folder),
+                      QStringList({"A.TXT", "B.BIN", "C.BIN", "D.BIN", "FLOOD.ARC", "mine.txt"}));
+            EXPECT_EQ(TempMachine::readFile(folder + "/D.BIN"), mib);
+        }
+    }
 }
 
 }  // namespace

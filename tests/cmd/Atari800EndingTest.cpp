@@ -10,7 +10,8 @@
 #include <QProcess>
 #include <memory>
 
-#include "cmd/atari800/Atari800RunFolder.h"
+#include "cmd/RunFolders.h"
+#include "common/StubbornStandIn.h"
 #include "common/TempMachine.h"
 #include "common/WaitUntil.h"
 #include "platform/Shell.h"
@@ -22,24 +23,9 @@ constexpr int Patience = 20000;  // ms; a bound for waits on a condition, never 
 class Atari800Ending : public ::testing::Test {
 protected:
     void SetUp() override {
-        // Writes its process id to $STANDIN_PIDFILE and runs until killed;
-        // without it, ends at once.
-        standIn = TempMachine::writeFile(m.root() + "/bin/stubborn-atari800",
-                                         "#!/bin/sh\n"
-                                         "trap '' TERM INT HUP\n"
-                                         "[ -n \"$STANDIN_PIDFILE\" ] || exit 0\n"
-                                         "echo $$ > \"$STANDIN_PIDFILE.tmp\"\n"
-                                         "mv \"$STANDIN_PIDFILE.tmp\" \"$STANDIN_PIDFILE\"\n"
-                                         "while :; do sleep 0.1; done\n");
-        QFile::setPermissions(standIn, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        m.appendIni("[Programs]\natari800=" + standIn + "\n");
+        m.appendIni("[Programs]\natari800=" + standInPath + "\n");
         temp = m.root() + "/tmp";
         QDir().mkpath(temp);
-    }
-
-    void TearDown() override {
-        for (const qint64 pid : standIns)
-            if (ShellCommand::isRunning(pid)) ::kill(pid_t(pid), SIGKILL);
     }
 
     // Starts the adapter over the stand-in, which records its process id
@@ -58,32 +44,25 @@ protected:
     }
 
     // The stand-in's process id once it runs; 0 when it did not start.
-    qint64 standInOf(const QString& name) {
-        const QString file = m.root() + "/" + name + ".pid";
-        if (!waitUntil([&] { return QFile::exists(file); }, Patience)) return 0;
-        const qint64 pid = TempMachine::readFile(file).trimmed().toLongLong();
-        standIns << pid;
-        return pid;
-    }
+    qint64 standInOf(const QString& name) { return standIn.pidOf(m.root() + "/" + name + ".pid", Patience); }
 
     // The run folders in the temporary folder, by the adapter that made them.
     QMap<qint64, QString> runFolders() {
         QMap<qint64, QString> folders;
         for (const QString& name : QDir(temp).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-            folders.insert(Atari800RunFolder::ownerOf(name), name);
+            folders.insert(RunFolders::ownerOf(RunFolders::Atari800, name), name);
         return folders;
     }
 
     TempMachine m;
-    QString standIn, temp;
-    QList<qint64> standIns;
+    // Without a pid file to write, it ends at once.
+    QString standInPath = m.root() + "/bin/stubborn-atari800";
+    StubbornStandIn standIn{standInPath, "sleep 0.1", "exit 0"};
+    QString temp;
 };
 
 TEST_F(Atari800Ending, EndingSignalsEndAtari800AlsoWhenItIgnoresThem) {
-    const struct {
-        const char* name;
-        int signal;
-    } cases[] = {{"term", SIGTERM}, {"int", SIGINT}, {"hup", SIGHUP}};
+    const auto& cases = StubbornStandIn::Endings;
     // Side by side, so that the grace before KILL is waited for once.
     std::vector<std::unique_ptr<QProcess>> adapters;
     QList<qint64> pids;
@@ -132,57 +111,6 @@ TEST_F(Atari800Ending, KilledOutrightAtari800EndsAndTheNextRunRemovesTheFolderLe
     ::kill(pid_t(livePid), SIGTERM);
     ASSERT_TRUE(live->waitForFinished(Patience));
     EXPECT_TRUE(runFolders().isEmpty());
-}
-
-TEST(Atari800RunFolder, OwnerIsTheProcessIdInTheName) {
-    const struct {
-        const char* name;
-        qint64 owner;
-    } cases[] = {
-        {"orvalle-atari800-4242-aB3xYz", 4242},
-        {"orvalle-atari800-1-000000", 1},
-        {"orvalle-atari800-aB3xYz", 0},  // a run folder of an older adapter: no owner known
-        {"orvalle-atari800-0-aB3xYz", 0},
-        {"orvalle-atari800-12-aB3xY", 0},
-        {"orvalle-atari800-12-aB3xYz.cfg", 0},
-        {"orvalle-atari800--12-aB3xYz", 0},
-        {"other-4242-aB3xYz", 0},
-    };
-    for (const auto& c : cases) EXPECT_EQ(Atari800RunFolder::ownerOf(c.name), c.owner) << c.name;
-    EXPECT_EQ(Atari800RunFolder::pattern("/tmp", 77), "/tmp/orvalle-atari800-77-XXXXXX");
-}
-
-TEST(Atari800RunFolder, OnlyRealFoldersOfEndedRunsAreRemoved) {
-    TempMachine m;
-    const QString temp = m.root() + "/tmp";
-    const QString kept = m.root() + "/kept";
-    TempMachine::writeFile(kept + "/keep.txt", "keep");
-    const struct {
-        const char* name;
-        const char* kind;  // "dir", "file" or "link" (to a folder with a file in it)
-        bool removed;
-    } cases[] = {
-        {"orvalle-atari800-111-aaaaaa", "dir", true},    // its adapter has ended
-        {"orvalle-atari800-222-bbbbbb", "dir", false},   // its adapter runs
-        {"orvalle-atari800-cccccc", "dir", false},       // no owner in the name
-        {"orvalle-atari800-333-dddddd", "file", false},  // not a folder
-        {"orvalle-atari800-444-eeeeee", "link", false},  // never followed, never removed
-        {"other-555-ffffff", "dir", false},
-    };
-    for (const auto& c : cases) {
-        const QString path = temp + "/" + c.name;
-        if (QString(c.kind) == "dir")
-            TempMachine::writeFile(path + "/atari800.cfg", "config");
-        else if (QString(c.kind) == "file")
-            TempMachine::writeFile(path, "file");
-        else
-            QFile::link(kept, path);
-    }
-    const QStringList removed =
-        Atari800RunFolder::removeLeftOver(temp, [](qint64 pid) { return pid == 222; });
-    EXPECT_EQ(removed, QStringList{temp + "/orvalle-atari800-111-aaaaaa"});
-    for (const auto& c : cases) EXPECT_EQ(QFileInfo::exists(temp + "/" + c.name), !c.removed) << c.name;
-    EXPECT_EQ(TempMachine::readFile(kept + "/keep.txt"), "keep");
 }
 
 }  // namespace

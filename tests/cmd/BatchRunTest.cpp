@@ -130,6 +130,42 @@ TEST_F(BatchRun, AnyOtherFileOpenedByItsAssociation) {
         << shown.toStdString();
 }
 
+// "start" of a file that is not there (a catalogued file moved away) shows a
+// message naming it; the same file on a line of its own is logged only.
+TEST_F(BatchRun, StartOfAFileThatIsNotThereIsShown) {
+    const QString a = m.atariFolder();
+    const QString advice =
+        ").\n\nIt may have been moved, renamed or deleted. Check the name and try again.\n\n";
+    const struct {
+        QString line;
+        QString shown;  // empty: nothing shown
+    } cases[] = {
+        {"start \"D:\\Atari\\Games\\Jumping Jack.atr\"",
+         "D:\\Atari\\Games\\Jumping Jack.atr cannot be found (there is no " + a + "/Games/Jumping Jack.atr"},
+        {"start D:\\Atari\\Games\\NOSUCH.EXE -windowed",
+         "D:\\Atari\\Games\\NOSUCH.EXE cannot be found (there is no " + a + "/Games/NOSUCH.EXE"},
+        {"start \"Games\\gone.xex\"",
+         "D:\\Atari\\Games\\gone.xex cannot be found (there is no " + a + "/Games/gone.xex"},
+        {"start \"Q:\\Atari\\x.atr\"",
+         "Q:\\Atari\\x.atr cannot be found (its drive Q: is not in the drive map"},
+        {"\"D:\\Atari\\Games\\Jumping Jack.atr\"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line.toStdString());
+        QFile::remove(m.cmdMessages());
+        QFile::remove(m.configDir() + "/orvalle-cmd.log");
+        const QString err = runBatch({"D:", "cd \\Atari", c.line, "exit"});
+        EXPECT_TRUE(err.contains("' is not recognized as an internal or external command"))
+            << err.toStdString();
+        EXPECT_TRUE(log().contains("' is not recognized as an internal or external command"));
+        if (c.shown.isEmpty())
+            EXPECT_FALSE(QFileInfo::exists(m.cmdMessages()));
+        else
+            EXPECT_EQ(QString::fromUtf8(TempMachine::readFile(m.cmdMessages())),
+                      "Orvalle\n" + c.shown + advice);
+    }
+}
+
 // The suggested line names the emulator for the file's machine: atari800
 // (through its adapter) only for the types atari800 opens.
 TEST_F(BatchRun, TheMissingAssociationSuggestsTheEmulatorOfTheFilesType) {

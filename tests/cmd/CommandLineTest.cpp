@@ -27,8 +27,8 @@ struct Outcome {
 
 // Runs a program in an empty folder with a home of its own there, so that
 // whatever it writes, settings included, lands in that folder.
-Outcome runIn(const QString& folder, const QString& program, const QStringList& arguments) {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+Outcome runIn(const QString& folder, const QString& program, const QStringList& arguments,
+              QProcessEnvironment environment = QProcessEnvironment::systemEnvironment()) {
     environment.remove("ORVALLE_CONFIG_DIR");
     environment.insert("HOME", folder);
     environment.insert("XDG_CONFIG_HOME", folder + "/.config");
@@ -72,6 +72,36 @@ TEST(CommandLine, EveryProgramAnswersHelpAndRefusesUnknownOptionsWritingNothing)
             EXPECT_TRUE(refused.err.contains(usageLine)) << refused.err.toStdString();
             EXPECT_EQ(refused.out, "");
         }
+        EXPECT_EQ(everythingIn(folder.path()), QStringList());
+    }
+}
+
+// Without a display to show its window on, the program says so in one line
+// and ends, instead of the toolkit's abort, before it reads or writes a thing.
+TEST(CommandLine, TheProgramWithoutADisplaySaysSoAndEnds) {
+    const struct {
+        QStringList set;
+        QString says;
+    } cases[] = {
+        {{},
+         "orvalle: no display to show the window on (neither DISPLAY nor WAYLAND_DISPLAY is set); "
+         "start it from a desktop session.\n"},
+        {{"DISPLAY=:9876"},
+         "orvalle: the display :9876 cannot be reached; start it from a desktop session.\n"},
+        {{"WAYLAND_DISPLAY=wayland-9876"},
+         "orvalle: the display wayland-9876 cannot be reached; start it from a desktop session.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.set.join(' ').toStdString());
+        QTemporaryDir folder;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) environment.remove(name);
+        environment.insert("XDG_RUNTIME_DIR", folder.path());
+        for (const QString& pair : c.set) environment.insert(pair.section('=', 0, 0), pair.section('=', 1));
+        const Outcome run = runIn(folder.path(), ORVALLE_EXE, {}, environment);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, c.says);
+        EXPECT_EQ(run.out, "");
         EXPECT_EQ(everythingIn(folder.path()), QStringList());
     }
 }

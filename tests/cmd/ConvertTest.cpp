@@ -4,8 +4,10 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QRandomGenerator>
 
 #include "cmd/convert/ConvertArguments.h"
+#include "common/FileSizeLimit.h"
 #include "common/ProgramRun.h"
 #include "common/ScopedPath.h"
 #include "common/TempMachine.h"
@@ -89,33 +91,78 @@ TEST_F(Converter, TurnsTheScreenshotIntoTheEntrysJpegThroughShell) {
     EXPECT_EQ(QDir(images).entryList(QDir::Files | QDir::Hidden), QStringList{"Mr. Do.jpg"});
 }
 
-// No picture, no file: an older picture stays as it was, and the log says
-// why in one line.
-TEST_F(Converter, AMissingOrBrokenScreenshotWritesNothingAndLogsOneLine) {
+// No picture, no file: an older picture stays as it was, the log says why
+// in one line, and so does a message box: which picture, which file, why,
+// and that nothing was written.
+TEST_F(Converter, AFailureWritesNothingLogsOneLineAndIsShown) {
     const QString a = m.atariFolder();
     TempMachine::writeFile(a + "/snapshot.png", "not a picture at all");
     TempMachine::writeFile(images + "/Old.jpg", "the older picture");
+    // Noise, so that its JPEG is larger than the log line and the message
+    // that still fit below the size limit of the full drive.
+    QImage screen(320, 192, QImage::Format_RGB32);
+    QRandomGenerator noise(19);
+    for (int y = 0; y < screen.height(); ++y)
+        for (int x = 0; x < screen.width(); ++x) screen.setPixel(x, y, noise.generate() | 0xff000000u);
+    ASSERT_TRUE(screen.save(a + "/screen.png"));
+    const QString nothing = "\n\nNothing was written.";
+    const QString kept = "\n\nNothing was written; the older picture of that name is kept as it was.";
     const struct {
-        QStringList arguments;
-        QString jpeg;
-        QString logged;
+        QString source, jpeg;
+        QString logged;  // the start of the log line
+        QString shown;   // the message; "*" stands for the reason the library gives
+        rlim_t sizeLimit = RLIM_INFINITY;
     } cases[] = {
-        {{a + "/missing.png", "/convert=" + images + "/New.jpg"},
-         images + "/New.jpg",
-         "orvalle-convert: " + a + "/missing.png: no such picture; nothing written"},
-        {{a + "/snapshot.png", "/convert=" + images + "/Old.jpg"},
-         images + "/Old.jpg",
-         "orvalle-convert: " + a + "/snapshot.png: not a picture"},
+        {a + "/missing.png", images + "/New.jpg", a + "/missing.png: no such picture; nothing written",
+         "The picture " + images + "/New.jpg could not be made: the screenshot " + a +
+             "/missing.png is not there." + nothing},
+        {a + "/snapshot.png", images + "/Old.jpg", a + "/snapshot.png: not a picture",
+         "The picture " + images + "/Old.jpg could not be made: the screenshot " + a +
+             "/snapshot.png cannot be read as a picture (*)." + kept},
+        {a + "/screen.png", a + "/ProgramImages/Games/Jumping Jack.jpg",
+         a + "/ProgramImages/Games/Jumping Jack.jpg: cannot be written (No such file or directory)",
+         "The picture " + a + "/ProgramImages/Games/Jumping Jack.jpg could not be made: its folder " + a +
+             "/ProgramImages/Games is not there." + nothing +
+             " Make that folder, then take the picture again."},
+        {a + "/screen.png", a + "/Pictures/Games/Jumping Jack.jpg",
+         a + "/Pictures/Games/Jumping Jack.jpg: cannot be written (No such file or directory)",
+         "The picture " + a + "/Pictures/Games/Jumping Jack.jpg could not be made: its folder " + a +
+             "/Pictures/Games is not there." + nothing + " Make the folder " + a +
+             "/Pictures, then take the picture again."},
+        {a + "/screen.png", a + "/snapshot.png/Jumping Jack.jpg",
+         a + "/snapshot.png/Jumping Jack.jpg: cannot be written (Not a directory)",
+         "The picture " + a + "/snapshot.png/Jumping Jack.jpg could not be made: " + a +
+             "/snapshot.png is a file, not a folder." + nothing},
+        {a + "/screen.png", images + "/Old.jpg", images + "/Old.jpg: cannot be written (File too large)",
+         "The picture " + images + "/Old.jpg could not be made: the drive is full (File too large)." + kept +
+             " Make room on that drive, then take the picture again.",
+         4096},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.jpeg.toStdString());
         QFile::remove(log);
-        EXPECT_EQ(ProgramRun::exitCodeOf(ORVALLE_CONVERT_EXE, c.arguments), 1) << c.jpeg.toStdString();
+        QFile::remove(m.cmdMessages());
+        {
+            const FileSizeLimit limit(c.sizeLimit);
+            EXPECT_EQ(ProgramRun::exitCodeOf(ORVALLE_CONVERT_EXE, {c.source, "/convert=" + c.jpeg}), 1);
+        }
         const QStringList lines = ProgramRun::cmdLog(m.configDir());
-        ASSERT_EQ(lines.size(), 1) << c.jpeg.toStdString();
-        EXPECT_TRUE(lines.first().startsWith(c.logged)) << lines.first().toStdString();
+        ASSERT_EQ(lines.size(), 1);
+        EXPECT_TRUE(lines.first().startsWith("orvalle-convert: " + c.logged)) << lines.first().toStdString();
+        const QString shown = QString::fromUtf8(TempMachine::readFile(m.cmdMessages()));
+        const QString expected = "Orvalle\n" + c.shown + "\n\n";
+        const qsizetype star = expected.indexOf('*');
+        if (star < 0) {
+            EXPECT_EQ(shown, expected);
+        } else {
+            EXPECT_TRUE(shown.startsWith(expected.left(star))) << shown.toStdString();
+            EXPECT_TRUE(shown.endsWith(expected.mid(star + 1))) << shown.toStdString();
+        }
     }
     EXPECT_EQ(QDir(images).entryList(QDir::Files | QDir::Hidden), QStringList{"Old.jpg"});
     EXPECT_EQ(TempMachine::readFile(images + "/Old.jpg"), "the older picture");
+    EXPECT_FALSE(QFileInfo::exists(a + "/ProgramImages/Games"));
+    EXPECT_FALSE(QFileInfo::exists(a + "/Pictures"));
 }
 
 }  // namespace

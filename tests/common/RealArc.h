@@ -40,4 +40,13 @@ inline Files sampleFiles() {
     return {{"GAME.XEX", game}, {"README.TXT", QByteArray("A game from an ARC archive.\r\n").repeated(40)}};
 }
 
+// A folder below under whose path is far longer than arc takes (it refuses
+// arguments of 85 characters or more), with blanks in its names.
+inline QString longFolder(const QString& under) {
+    return under +
+           QStringLiteral(
+               "/My Downloaded Atari Programs From The Archive/And Those A Friend Gave Me On A Disk In "
+               "Nineteen Eighty Five/Games Of Skill");
+}
+
 }  // namespace RealArc

@@ -9,8 +9,10 @@
 #include "common/TempMachine.h"
 #include "common/WaitUntil.h"
 #include "maintenance/frmUtility.h"
+#include "platform/IniFile.h"
 #include "platform/Settings.h"
 #include "platform/Ui.h"
+#include "store/CatalogueExtensions.h"
 #include "store/SharedState.h"
 
 namespace {
@@ -67,6 +69,49 @@ TEST(DemoMachine, TheMaintenancePagesWorkOnTheirDefaultFolders) {
               QStringList({"Moon Base.atr", "Moon Base.txt", "Pixel Pilot.xex", "ROCKET.TXT", "ROCKET.XEX",
                            "Rocket Run.arc", "Star Hopper 1984Demo.xex"}));
     EXPECT_TRUE(QFileInfo(atari + "/ProgramImages").isDir());
+}
+
+// The demo's associations open catalogued types only, through the adapter,
+// and only with atari800 on the PATH; without it they are off and say why.
+TEST(DemoMachine, ItsAssociationsAreOnWithAtari800AndSayWhyWhenOff) {
+    for (const bool withAtari800 : {true, false}) {
+        SCOPED_TRACE(withAtari800 ? "atari800 on the PATH" : "no atari800");
+        TempMachine machine;
+        const QString bin = machine.root() + "/bin";
+        QDir().mkpath(bin);
+        if (withAtari800) {
+            TempMachine::writeFile(bin + "/atari800", "#!/bin/sh\n");
+            QFile::setPermissions(bin + "/atari800", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("PATH", bin);
+        QProcess setup;
+        setup.setProcessEnvironment(environment);
+        setup.start(ORVALLE_DEMO_SETUP_EXE, {machine.root() + "/demo"});
+        ASSERT_TRUE(setup.waitForFinished(60000));
+        ASSERT_EQ(setup.exitCode(), 0) << setup.readAllStandardError().toStdString();
+
+        const QString text =
+            QString::fromUtf8(TempMachine::readFile(machine.root() + "/demo/config/orvalle.ini"));
+        const IniFile ini = IniFile::fromText(text);
+        const auto associations = ini.entries("Associations");
+        if (withAtari800) {
+            ASSERT_FALSE(associations.isEmpty()) << text.toStdString();
+            for (const auto& [key, value] : associations) {
+                EXPECT_TRUE(key.startsWith('.') && IsCatalogueExtension(key.mid(1))) << key.toStdString();
+                EXPECT_EQ(value, "\"" + QString(ORVALLE_ATARI800_EXE) + "\" %1");
+            }
+            EXPECT_FALSE(text.contains("off")) << text.toStdString();
+        } else {
+            EXPECT_TRUE(associations.isEmpty()) << text.toStdString();
+            EXPECT_TRUE(ini.entries("Programs").isEmpty());
+            EXPECT_TRUE(
+                text.contains("; These lines are off (each begins with \"; \"): they would open "
+                              "catalogued files\n; with atari800, which was not on the PATH"))
+                << text.toStdString();
+            EXPECT_TRUE(text.contains("\n; .atr=\"")) << text.toStdString();
+        }
+    }
 }
 
 }  // namespace

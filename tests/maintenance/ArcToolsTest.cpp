@@ -248,4 +248,38 @@ TEST_F(ArcTools, UnZipArcUnpacksARealArchiveInPlaceAndKeepsIt) {
     EXPECT_FALSE(QFileInfo::exists(machine.atariFolder() + "/EVIL.TXT"));
 }
 
+// A folder whose path is far longer than arc takes, holding blanks, and
+// archive names that begin with "-": both tools unpack them.
+TEST_F(ArcTools, BothToolsUnpackInALongFolderArchivesWhoseNamesBeginWithADash) {
+    const QString folder = RealArc::longFolder(fresh);
+    ASSERT_GT(folder.size(), 150);
+    const QByteArray archive = RealArc::archiveOf(RealArc::sampleFiles());
+    TempMachine::writeFile(folder + "/-Demo.arc", archive);
+    TempMachine::writeFile(folder + "/-A B.arc", archive);
+    useOurExtractor();
+    const auto unpackedInto = [&](const QString& into) {
+        return waitUntil([&] { return treeOf(into) == QStringList({"GAME.XEX", "README.TXT"}); }, 20000);
+    };
+
+    UnArcFolder("D:\\Atari\\__NEW\\", "*.arc");
+    for (const QString& into : {folder + "/-Demo", folder + "/-A B"}) {
+        EXPECT_TRUE(unpackedInto(into))
+            << into.toStdString() << ": " << treeOf(into).join(", ").toStdString();
+        for (const auto& [name, bytes] : RealArc::sampleFiles())
+            EXPECT_EQ(readAll(into + "/" + name), bytes) << name.toStdString();
+    }
+
+    const QString other = folder + "/Unpacked In Place";
+    TempMachine::writeFile(other + "/--help.arc", archive);
+    ZipExtractor zip;
+    UnpackArchives("D:\\Atari\\__NEW\\", "*.arc", zip);
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return treeOf(other) == QStringList({"--help.arc", "GAME.XEX", "README.TXT"});
+        },
+        20000))
+        << treeOf(other).join(", ").toStdString();
+    EXPECT_EQ(readAll(other + "/GAME.XEX"), RealArc::sampleFiles().value(0).second);
+}
+
 }  // namespace

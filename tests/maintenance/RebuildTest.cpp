@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <stdexcept>
 
 #include "common/TempMachine.h"
+#include "common/WithoutFilePrivileges.h"
 #include "maintenance/Rebuild.h"
 #include "maintenance/RebuildTestRows.h"
 #include "platform/RuntimeError.h"
@@ -225,6 +227,72 @@ TEST_F(RebuildTest, AFailedStepKeepsItsRowsAndTheRestStillRuns) {
     EXPECT_TRUE(message.contains("\"Resident Cartridges\": listing failed"));
     EXPECT_TRUE(message.contains("\"Applications\": Path not found"));
     EXPECT_EQ(RebuildFailureMessage({{5, "", "x"}}).count("Row 5 (no name): x"), 1);
+}
+
+// A folder box with a typo, or naming a file, is found out before any row is
+// deleted: the rows keep their saved settings, the failure is said, and the
+// other steps go on. An empty box and a staging folder still empty their rows.
+TEST_F(RebuildTest, AFolderThatCannotBeListedKeepsItsRows) {
+    TempMachine::writeFile(machine.atariFolder() + "/Games/JUMPMAN.ATR", "jumpman");
+    TempMachine::writeFile(machine.atariFolder() + "/__NEW/NEWGAME.ATR", "new");
+    for (int tab : {0, 1, 2, 3, 4, 99}) addScannedRow(tab, "Old", QString("Old %1").arg(tab));
+    Catalogue().addCartridge("OLD", "D:\\Atari\\Resident\\OLD.ROM");
+
+    RecordingGrid grid(log);
+    grid.sources[0] = "D:\\Atari\\Gmaes\\";             // no such folder
+    grid.sources[1] = "D:\\Atari\\Games\\JUMPMAN.ATR";  // a file
+    grid.sources[2] = "";                               // the Part's own case: emptied
+    grid.sources[3] = "D:\\Atari\\__NEW\\";             // a staging folder: emptied too
+    grid.sources[4] = "D:\\Atari\\Games";               // still renewed
+    grid.sources[24] = "Q:\\Resident\\";                // a drive nobody mapped
+    for (int row : {0, 1, 2, 3, 4, 24}) grid.ticked[row] = true;
+    grid.everything = true;
+    const auto failures = RebuildSelected(grid, "D:\\NoAtari", RebuildScanners::standard());
+
+    ASSERT_EQ(failures.size(), 4);
+    const struct {
+        int row;
+        const char* error;
+    } expected[] = {
+        {24, "Path not found: Q:\\Resident\\"},
+        {0, "Path not found: D:\\Atari\\Gmaes\\"},
+        {1, "Path not found: D:\\Atari\\Games\\JUMPMAN.ATR\\"},
+        {99, "Path not found: D:\\NoAtari\\"},
+    };
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(failures[i].row, expected[i].row);
+        EXPECT_EQ(failures[i].error, expected[i].error);
+        EXPECT_TRUE(failures[i].rowsKept);
+    }
+    EXPECT_EQ(rows(), QStringList({"0:Old:Old 0", "1:Old:Old 1", "99:Old:Old 99", "4:Education:JUMPMAN"}));
+    EXPECT_EQ(cartridges(), QStringList({"OLD=D:\\Atari\\Resident\\OLD.ROM"}));
+    EXPECT_TRUE(RebuildFailureMessage(failures).contains(
+        "\"Games\": Path not found: D:\\Atari\\Gmaes\\ (its entries are kept as they were)"));
+}
+
+TEST_F(RebuildTest, AFolderThatCannotBeReadKeepsItsRows) {
+    const QString locked = machine.atariFolder() + "/Locked";
+    TempMachine::writeFile(locked + "/SECRET.ATR", "secret");
+    TempMachine::writeFile(machine.atariFolder() + "/Games/JUMPMAN.ATR", "jumpman");
+    ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::Permissions()));
+    addScannedRow(0, "Games", "Old game");
+    addScannedRow(1, "Demos", "Old demo");
+
+    RecordingGrid grid(log);
+    grid.sources[0] = "D:\\Atari\\Locked\\";
+    grid.sources[1] = "D:\\Atari\\Games\\";
+    grid.ticked[0] = grid.ticked[1] = true;
+    QList<RebuildFailure> failures;
+    const bool ran = runWithoutFilePrivileges(
+        [&] { failures = RebuildSelected(grid, "D:\\Atari\\", RebuildScanners::standard()); });
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    ASSERT_TRUE(ran);
+
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_EQ(failures[0].row, 0);
+    EXPECT_TRUE(failures[0].error.endsWith(": D:\\Atari\\Locked\\")) << failures[0].error.toStdString();
+    EXPECT_TRUE(failures[0].rowsKept);
+    EXPECT_EQ(rows(), QStringList({"0:Games:Old game", "1:Demos:JUMPMAN"}));
 }
 
 TEST_F(RebuildTest, ACatalogueThatCannotBeOpenedChangesNothing) {

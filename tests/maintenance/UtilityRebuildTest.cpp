@@ -229,6 +229,41 @@ TEST_F(UtilityRebuildTest, AFailureIsReportedByCategoryAndEverythingElseGoesOn) 
     EXPECT_EQ(rowsOfTab(1), QStringList({"Demos:A", "Demos:BOOM", "Demos:C", "Demos:DEMO"}));
 }
 
+// A typo in a folder box costs no rows: the category keeps its entries with
+// the settings saved in them, the failure is said, and the rest is rebuilt.
+TEST_F(UtilityRebuildTest, AFolderBoxWithATypoKeepsTheCategorysRows) {
+    addScannedRow(0, "Games", "Old game");
+    Catalogue().connection().exec(
+        "UPDATE Programs SET Memory = 128, Description = 'saved settings' WHERE Name = 'Old game'");
+    addScannedRow(1, "Demos", "Old demo");
+    addScannedRow(99, "Everything", "Old everything");
+    AtariFolder = "D:\\Atri\\";
+    form->txtTabSource[0]->setText("D:\\Atari\\Gmaes\\");
+    form->chkSelected[0]->setChecked(true);
+    form->chkSelected[1]->setChecked(true);
+    form->chkRebuildEverything->setChecked(true);
+    form->cmdRebuild->click();
+
+    ASSERT_EQ(ui.shown.size(), 1);
+    EXPECT_EQ(ui.shown[0].title, "Orvalle");
+    const QString message = ui.shown[0].prompt;
+    EXPECT_TRUE(
+        message.contains("\"Games\": Path not found: D:\\Atari\\Gmaes\\ (its entries are kept as they were)"))
+        << message.toStdString();
+    EXPECT_TRUE(
+        message.contains("\"Everything\": Path not found: D:\\Atri\\ (its entries are kept as they were)"))
+        << message.toStdString();
+    EXPECT_EQ(rowsOfTab(0), QStringList({"Games:Old game"}));
+    Catalogue db;
+    sqlite::Statement st(db.connection(), "SELECT Memory, Description FROM Programs WHERE Name = 'Old game'");
+    ASSERT_TRUE(st.step());
+    EXPECT_EQ(st.value(0).toInt(), 128);
+    EXPECT_EQ(st.value(1).toString(), "saved settings");
+    EXPECT_EQ(rowsOfTab(1), QStringList({"Demos:DEMO"}));
+    EXPECT_EQ(rowsOfTab(99), QStringList({"Everything:Old everything"}));
+    EXPECT_EQ(listed(), QStringList({"Old game"}));
+}
+
 TEST_F(UtilityRebuildTest, ClicksDuringARebuildAreRefusedAndCloseWaitsForTheEnd) {
     enum How { CloseButton, Esc, CloseBox };
     for (How how : {CloseButton, Esc, CloseBox}) {

@@ -152,10 +152,12 @@ TEST_F(FileSystemTest, LinksToFoldersAreReparsePointsAndKillTakesTheLinkNotItsTa
     for (const fs::Entry& e : fs::listFolder("D:\\Atari\\Games\\", "*", fs::Directory)) {
         if (e.isWalkableFolder())
             walkable << e.name;
-        if (e.name == "up")
+        if (e.name == "up") {
             EXPECT_EQ(e.attributes, fs::Directory | fs::ReparsePoint);
-        if (e.name == "link.atr")
+        }
+        if (e.name == "link.atr") {
             EXPECT_EQ(e.attributes, fs::ReadOnly);  // as the file it names
+        }
     }
     EXPECT_EQ(walkable, QStringList({"Sub"}));
 

@@ -28,10 +28,12 @@ const QString WindowsPath =
 
 QLabel* textOf(QMessageBox* box) { return box->findChild<QLabel*>("qt_msgbox_label"); }
 
-// The lines of the box's text as laid out on screen.
+// The lines of the box's text as laid out on screen. The box is exposed
+// (whenShown waits for that), so the repaint lays the text out at the width
+// it is drawn with.
 QStringList shownLines(QMessageBox* box) {
     QLabel* label = textOf(box);
-    label->repaint();  // laid out at the width it is drawn with
+    label->repaint();
     const QTextDocument* document = label->findChild<QTextDocument*>();
     if (!document) return {};
     QStringList lines;
@@ -69,7 +71,9 @@ TEST(PathBreaks, ABreakFollowsEachSeparatorInsideAText) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.given.toStdString());
         EXPECT_EQ(PathBreaks::with(c.given), c.shown);
-        if (c.shown != c.given) EXPECT_EQ(PathBreaks::without(c.shown), c.given);
+        if (c.shown != c.given) {
+            EXPECT_EQ(PathBreaks::without(c.shown), c.given);
+        }
     }
 }
 

@@ -32,12 +32,22 @@ QString iniText(const QString& root) {
     // atari800 takes the catalogue's settings through orvalle-atari800 (the
     // one built with this demo), and its keys through the atari800 dialect.
     const QString adapter = u'"' + QStringLiteral(ORVALLE_ATARI800_EXE) + u'"';
-    text += QStringLiteral("\n; The emulator that opens catalogued files: atari800 on the PATH.\n");
+    if (emulator.isEmpty())
+        text += QStringLiteral(
+            "\n; These lines are off (each begins with \"; \"): they would open catalogued files\n"
+            "; with atari800, which was not on the PATH when this demo was made. Without\n"
+            "; them, starting a disk image, program or cartridge shows a message naming\n"
+            "; the file and the line that would open it. Install atari800 and run\n"
+            "; ./tools/run-demo again to have them on, or take the \"; \" away once\n"
+            "; atari800 is on the PATH.\n");
+    else
+        text += QStringLiteral("\n; The emulator that opens catalogued files: atari800 on the PATH.\n");
     text +=
         prefix + QStringLiteral("[Programs]\n") + prefix + QStringLiteral("Atari800.exe=") + adapter + u'\n';
     text += prefix + QStringLiteral("[Associations]\n");
-    for (const char* ext : {".atr", ".atx", ".xfd", ".dcm", ".pro", ".xex", ".cas", ".bin", ".rom", ".car",
-                            ".a52", ".atz", ".xfz"})
+    // The catalogued types that atari800 opens.
+    for (const char* ext :
+         {".atr", ".xfd", ".dcm", ".pro", ".xex", ".cas", ".bin", ".rom", ".a52", ".atz", ".xfz"})
         text += prefix + QString::fromLatin1(ext) + u'=' + adapter + QStringLiteral(" %1\n");
     text += prefix + QStringLiteral("[Emulator]\n") + prefix + QStringLiteral("dialect=atari800\n");
     return text;

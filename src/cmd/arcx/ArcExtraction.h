@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/UnpackLimits.h"
+
 // Unpacks an ARC archive into a folder through the system's ARC program
 // (arc, of the Debian package arc), so that nothing outside the folder is
 // touched and nothing in it is lost:
@@ -10,13 +12,21 @@
 //   folder or are no Windows names, and those of a packing method arc does
 //   not know, are left out (arc would refuse the whole archive for one bad
 //   name);
-// - arc unpacks a copy holding only the other entries, in a hidden folder
-//   of its own inside the target folder, so that it never meets a file of
-//   the user's (it would ask whether to overwrite it) and never follows a
-//   link;
+// - arc unpacks one entry at a time, from a copy holding that entry alone,
+//   in a hidden work folder of this run inside the target folder, given
+//   short relative paths (it refuses long arguments), so that it never
+//   meets a file of the user's (it would ask whether to overwrite it) and
+//   never follows a link;
 // - each unpacked file whose check sum matches is then moved into the
-//   folder, never over an existing file (names compared without regard to
-//   case, as Windows does); the hidden folder goes again.
+//   folder, never over an existing file nor through a link (names compared
+//   without regard to case, as Windows does); the work folder goes again;
+// - arc may write no more than the limits leave (a file-size limit on its
+//   process, so they hold on what it really writes, and the free space is
+//   watched while it runs); past them unpacking stops and what this run put
+//   into the folder is removed again;
+// - arc ends with us, and an ending signal stops the unpacking; the work
+//   folders of runs killed outright are removed by the next run into the
+//   same folder.
 namespace ArcExtraction {
 
 struct Outcome {
@@ -24,10 +34,12 @@ struct Outcome {
     // One line for each entry left out ("NAME: not unpacked: why") and for
     // what concerns the archive as a whole ("damaged: ...").
     QStringList problems;
+    int stoppedBy = 0;  // the ending signal that stopped the unpacking, 0 when none did
     bool complete() const { return problems.isEmpty(); }
 };
 
 // archive and folder are host paths; arcProgram the host path of arc.
-Outcome unpack(const QString& archive, const QString& folder, const QString& arcProgram);
+Outcome unpack(const QString& archive, const QString& folder, const QString& arcProgram,
+               const UnpackLimits& limits = {});
 
 }  // namespace ArcExtraction

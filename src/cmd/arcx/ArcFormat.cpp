@@ -1,5 +1,8 @@
 #include "cmd/arcx/ArcFormat.h"
 
+#include <QBuffer>
+#include <algorithm>
+
 #include "platform/Drives.h"
 
 namespace ArcFormat {
@@ -22,41 +25,52 @@ void appendLittle(QByteArray& out, quint32 value, int bytes) {
 
 }  // namespace
 
-Listing read(const QByteArray& archive) {
+Listing read(QIODevice& archive) {
     Listing listing;
+    const qint64 size = archive.size();
     qint64 at = 0;
     for (;;) {
-        if (at >= archive.size() || archive.at(at) != Mark) {
+        // A whole header at once, or what is left of the archive.
+        QByteArray header;
+        if (archive.seek(at)) header = archive.read(HeaderSize);
+        if (header.isEmpty() || header.at(0) != Mark) {
             listing.damage = at == 0 ? QStringLiteral("not an ARC archive")
                                      : QStringLiteral("damaged: it ends without its end mark");
             return listing;
         }
-        if (at + 1 >= archive.size()) {
+        if (header.size() < 2) {
             listing.damage = QStringLiteral("damaged: it ends without its end mark");
             return listing;
         }
         Entry entry;
         entry.offset = at;
-        entry.method = quint8(archive.at(at + 1));
+        entry.method = quint8(header.at(1));
         if (entry.method == 0) return listing;
         entry.headerSize = entry.method == 1 ? OldHeaderSize : HeaderSize;
-        if (at + entry.headerSize > archive.size()) {
+        if (header.size() < entry.headerSize) {
             listing.damage = QStringLiteral("damaged: it ends inside a header");
             return listing;
         }
-        const QByteArray nameField = archive.mid(at + 2, NameBytes);
+        const QByteArray nameField = header.mid(2, NameBytes);
         const qsizetype end = nameField.indexOf('\0');
         entry.rawName = end < 0 ? nameField : nameField.left(end);
         entry.name = QString::fromLatin1(entry.rawName);
-        entry.packedSize = little32(archive, at + 2 + NameBytes);
-        entry.crc = quint16(quint8(archive.at(at + 23)) | quint8(archive.at(at + 24)) << 8);
-        if (at + entry.headerSize + entry.packedSize > archive.size()) {
+        entry.packedSize = little32(header, 2 + NameBytes);
+        entry.crc = quint16(quint8(header.at(23)) | quint8(header.at(24)) << 8);
+        if (entry.headerSize == HeaderSize) entry.size = little32(header, 25);
+        if (at + entry.headerSize + entry.packedSize > size) {
             listing.damage = QStringLiteral("damaged: it ends inside %1").arg(entry.name);
             return listing;
         }
         listing.entries.append(entry);
         at += entry.headerSize + entry.packedSize;
     }
+}
+
+Listing read(const QByteArray& archive) {
+    QBuffer buffer(const_cast<QByteArray*>(&archive));
+    buffer.open(QIODevice::ReadOnly);
+    return read(buffer);
 }
 
 QString nameProblem(const Entry& entry) {
@@ -75,13 +89,18 @@ QString nameProblem(const Entry& entry) {
 
 bool knownMethod(int method) { return method >= 1 && method <= 9; }
 
-QByteArray withEntries(const QByteArray& archive, const QList<Entry>& entries) {
-    QByteArray out;
-    for (const Entry& entry : entries)
-        out.append(archive.mid(entry.offset, entry.headerSize + entry.packedSize));
-    out.append(Mark);
-    out.append('\0');
-    return out;
+bool copyEntries(QIODevice& archive, const QList<Entry>& entries, QIODevice& out) {
+    constexpr qint64 Chunk = 64 * 1024;
+    for (const Entry& entry : entries) {
+        if (!archive.seek(entry.offset)) return false;
+        for (qint64 left = entry.headerSize + entry.packedSize; left > 0;) {
+            const QByteArray bytes = archive.read(std::min(left, Chunk));
+            if (bytes.isEmpty() || out.write(bytes) != bytes.size()) return false;
+            left -= bytes.size();
+        }
+    }
+    const char end[] = {Mark, '\0'};
+    return out.write(end, 2) == 2;
 }
 
 QByteArray stored(const QList<StoredFile>& files) {
@@ -105,8 +124,7 @@ QByteArray stored(const QList<StoredFile>& files) {
     return out;
 }
 
-quint16 crc16(const QByteArray& bytes) {
-    quint16 crc = 0;
+quint16 crc16(const QByteArray& bytes, quint16 crc) {
     for (char c : bytes) {
         crc ^= quint8(c);
         for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QList>
 #include <QString>
 
@@ -23,6 +24,7 @@ struct Entry {
     qint64 headerSize = 0;  // 25 or 29
     qint64 packedSize = 0;  // the bytes after the header
     quint16 crc = 0;        // of the unpacked bytes
+    qint64 size = -1;       // the unpacked size the header gives; -1 for method 1
 };
 
 struct Listing {
@@ -32,6 +34,8 @@ struct Listing {
     QString damage;
 };
 
+// Reads the headers, passing over the packed bytes.
+Listing read(QIODevice& archive);
 Listing read(const QByteArray& archive);
 
 // Why an entry of this name is not unpacked, empty when it may be: only
@@ -42,9 +46,10 @@ QString nameProblem(const Entry& entry);
 // Whether the system's ARC program unpacks this method (1 to 9).
 bool knownMethod(int method);
 
-// A new archive holding the given entries of archive, bytes unchanged, and
-// the end mark.
-QByteArray withEntries(const QByteArray& archive, const QList<Entry>& entries);
+// Writes to out a new archive holding the given entries of archive, bytes
+// unchanged, and the end mark, a piece at a time; false when a read or a
+// write failed.
+bool copyEntries(QIODevice& archive, const QList<Entry>& entries, QIODevice& out);
 
 struct StoredFile {
     QByteArray name;  // at most 12 bytes
@@ -55,7 +60,8 @@ struct StoredFile {
 // the same files always give the same bytes.
 QByteArray stored(const QList<StoredFile>& files);
 
-// The CRC-16 the format keeps of each entry's unpacked bytes.
-quint16 crc16(const QByteArray& bytes);
+// The CRC-16 the format keeps of each entry's unpacked bytes; of bytes read
+// a piece at a time when given the check sum of the pieces before.
+quint16 crc16(const QByteArray& bytes, quint16 crc = 0);
 
 }  // namespace ArcFormat

@@ -1,6 +1,5 @@
 // orvalle-arcx: the ARC extractor that the file tools run as "arcx -r NAME
 // [FOLDER]" from their batch files.
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -8,6 +7,8 @@
 #include <string_view>
 
 #include "cmd/BatchInterpreter.h"
+#include "cmd/ChildSignals.h"
+#include "cmd/UserMessages.h"
 #include "cmd/arcx/ArcExtraction.h"
 #include "platform/CommandLineOptions.h"
 #include "platform/Drives.h"
@@ -21,11 +22,18 @@ const char* const kUsage =
     "Unpacks the ARC archive ARCHIVE into FOLDER (made when it is missing), or\n"
     "into the current folder, through the system's ARC program (arc, Debian\n"
     "package arc). Paths may be host paths or Windows paths (D:\\Atari\\x.arc);\n"
-    "names are found without regard to case. Entries whose names would lead\n"
-    "outside the folder, damaged entries and entries whose file exists there\n"
-    "already are left out, each with a line in orvalle-cmd.log in the settings\n"
-    "folder; an existing file is never replaced. -r is accepted and changes\n"
-    "nothing. Exit code 0 when every entry was unpacked, 1 otherwise.\n";
+    "names are found without regard to case. The arguments after -r are the\n"
+    "archive and the folder, whatever they begin with (-r -Demo.arc).\n"
+    "Entries whose names would lead outside the folder, damaged entries and\n"
+    "entries whose file exists there already are left out; an existing file\n"
+    "is never replaced. An archive that would unpack to more than 1 GiB and\n"
+    "200 times its size, or leave less than 1 GiB free, is stopped and what it\n"
+    "unpacked removed. What was not unpacked is said in a message box and in\n"
+    "orvalle-cmd.log in the settings folder. Exit code 0 when every entry was\n"
+    "unpacked, 1 otherwise.\n";
+
+// At most this many lines of what was left out in the message; the log has all.
+constexpr int ShownLines = 12;
 
 // A path as the batch line gives it: relative to the current folder, found
 // the Windows way (without regard to case); a host path stays as it is.
@@ -37,36 +45,73 @@ QString hostPathOf(const QString& argument) {
     return host.isEmpty() ? QFileInfo(argument).absoluteFilePath() : host;
 }
 
-// One line on stderr and in the log, naming the archive as the user knows it.
-int fail(const QString& archive, const QString& text) {
-    const QString windows = Drives::toWindows(archive);
-    const QString line = (windows.isEmpty() ? archive : windows) + QStringLiteral(": ") + text;
-    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
-    appendCmdLog(QStringLiteral("orvalle-arcx: ") + line);
+// A path as the user knows it: its Windows form where the drive map has one.
+QString userPath(const QString& hostPath) {
+    const QString windows = Drives::toWindows(hostPath);
+    return windows.isEmpty() ? hostPath : windows;
+}
+
+// Each problem is one line on stderr and in the log.
+void log(const QString& archive, const QStringList& problems) {
+    for (const QString& problem : problems) {
+        const QString line = userPath(archive) + QStringLiteral(": ") + problem;
+        std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+        appendCmdLog(QStringLiteral("orvalle-arcx: ") + line);
+    }
+}
+
+// The problems logged, and all of them one message to the user, naming the
+// archive and the folder.
+int report(UserMessages& messages, const QString& archive, const QString& folder, bool anyUnpacked,
+           const QStringList& problems) {
+    log(archive, problems);
+    QString text = (anyUnpacked ? QStringLiteral("Not everything was unpacked from %1 into %2:")
+                                : QStringLiteral("Nothing was unpacked from %1 into %2:"))
+                       .arg(userPath(archive), userPath(folder));
+    for (const QString& problem : problems.mid(0, ShownLines)) text += QLatin1Char('\n') + problem;
+    if (problems.size() > ShownLines)
+        text +=
+            QStringLiteral("\n... and %1 more, listed in orvalle-cmd.log").arg(problems.size() - ShownLines);
+    messages.show(text);
     return 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (const int end = CommandLineOptions::check(argc, argv, kUsage, {"-r"}); end >= 0) return end;
+    // The first -r ends the options: what follows is the archive and the folder.
+    int optionsEnd = 1;
+    while (optionsEnd < argc && std::string_view(argv[optionsEnd]) != "-r") ++optionsEnd;
+    if (const int end = CommandLineOptions::check(optionsEnd, argv, kUsage); end >= 0) return end;
     QStringList paths;
     for (int i = 1; i < argc; ++i)
-        if (std::string_view(argv[i]) != "-r") paths.append(QString::fromLocal8Bit(argv[i]));
+        if (i != optionsEnd) paths.append(QString::fromLocal8Bit(argv[i]));
     if (paths.isEmpty() || paths.size() > 2) return CommandLineOptions::refuse(kUsage);
-    QCoreApplication app(argc, argv);
+    // The application sees no argument: a name such as "-platform" is no
+    // option of Qt's.
+    int applicationArgc = 1;
+    UserMessages messages(applicationArgc, argv);
 
     const QString archive = hostPathOf(paths.at(0));
-    const QString folder = paths.size() == 2 ? hostPathOf(paths.at(1)) : QDir::currentPath();
-    if (!QFileInfo(archive).isFile()) return fail(archive, QStringLiteral("no such archive"));
+    const QString folder =
+        QDir(paths.size() == 2 ? hostPathOf(paths.at(1)) : QDir::currentPath()).absolutePath();
+    if (!QFileInfo(archive).isFile())
+        return report(messages, archive, folder, false, {QStringLiteral("no such archive")});
     if (!QFileInfo(folder).isDir() && !QDir().mkdir(folder))
-        return fail(archive, QStringLiteral("not unpacked: the folder %1 cannot be made").arg(folder));
+        return report(messages, archive, folder, false,
+                      {QStringLiteral("not unpacked: the folder %1 cannot be made").arg(userPath(folder))});
     const QString arc = QStandardPaths::findExecutable(QStringLiteral("arc"));
     if (arc.isEmpty())
-        return fail(archive, QStringLiteral(
-                                 "not unpacked: the ARC program arc is not installed (Debian package arc)"));
+        return report(
+            messages, archive, folder, false,
+            {QStringLiteral("not unpacked: the ARC program arc is not installed (Debian package arc)")});
 
-    const ArcExtraction::Outcome outcome = ArcExtraction::unpack(archive, QDir(folder).absolutePath(), arc);
-    for (const QString& problem : outcome.problems) fail(archive, problem);
-    return outcome.complete() ? 0 : 1;
+    // While there is a work folder to take away and arc to end.
+    ChildSignals::catchEndings();
+    const ArcExtraction::Outcome outcome = ArcExtraction::unpack(archive, folder, arc);
+    // Ended from outside: the log says so, and we end as asked.
+    if (outcome.stoppedBy != 0) log(archive, outcome.problems);
+    ChildSignals::letEndingsEnd();
+    if (outcome.complete()) return 0;
+    return report(messages, archive, folder, !outcome.unpacked.isEmpty(), outcome.problems);
 }

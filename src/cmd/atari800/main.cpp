@@ -14,11 +14,11 @@
 #include <cstdio>
 
 #include "cmd/BatchInterpreter.h"
+#include "cmd/RunFolders.h"
 #include "cmd/UserMessages.h"
 #include "cmd/atari800/Atari800Config.h"
 #include "cmd/atari800/Atari800Options.h"
 #include "cmd/atari800/Atari800Process.h"
-#include "cmd/atari800/Atari800RunFolder.h"
 #include "keys/EmulatorInterface.h"
 #include "platform/Drives.h"
 #include "platform/EmulatorDialect.h"
@@ -130,8 +130,9 @@ int main(int argc, char** argv) {
 
     // The run's configuration lives as long as atari800 does. Runs whose
     // adapter was killed outright left theirs behind.
-    Atari800RunFolder::removeLeftOver(QDir::tempPath(), ShellCommand::isRunning);
-    QTemporaryDir runFolder(Atari800RunFolder::pattern(QDir::tempPath(), QCoreApplication::applicationPid()));
+    RunFolders::removeLeftOver(QDir::tempPath(), RunFolders::Atari800, ShellCommand::isRunning);
+    QTemporaryDir runFolder(
+        RunFolders::pattern(QDir::tempPath(), RunFolders::Atari800, QCoreApplication::applicationPid()));
     QStringList run = program;
     if (!command.configLines.isEmpty()) {
         QFile config(runFolder.filePath(QStringLiteral("atari800.cfg")));

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QByteArray>
 #include <QString>
 
 // Converts a picture (the emulator's screenshot) into the file the target's
@@ -12,15 +11,9 @@ namespace PictureConversion {
 
 struct Result {
     bool ok = false;
-    QString problem;  // why not, as one line, when !ok
+    QString problem;  // why not, as one line for the log, when !ok
+    QString message;  // the same for the user: which picture, which file, why, and what was kept
 };
-
-// The target's bytes in the format its extension names; empty with *problem
-// set when the source is no picture or the format is unknown.
-QByteArray encoded(const QString& source, const QString& target, QString* problem);
-
-// Writes the bytes as the whole file target; the reason when it failed.
-QString writeWhole(const QString& target, const QByteArray& bytes);
 
 Result convert(const QString& source, const QString& target);
 

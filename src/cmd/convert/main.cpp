@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "cmd/BatchInterpreter.h"
+#include "cmd/UserMessages.h"
 #include "cmd/convert/ConvertArguments.h"
 #include "cmd/convert/PictureConversion.h"
 #include "platform/CommandLineOptions.h"
@@ -19,8 +20,9 @@ const char* const kUsage =
     "Converts the picture PICTURE (PNG, BMP, JPEG ...) into FILE, in the format\n"
     "that FILE's extension names (.jpg: JPEG). Both may be host paths or Windows\n"
     "paths (D:\\Atari\\snapshot.png); unquoted blanks in them are kept. FILE is\n"
-    "written whole or not at all. A picture that is missing or cannot be read\n"
-    "gives no file and a line in orvalle-cmd.log in the settings folder.\n"
+    "written whole or not at all. When it cannot be (a missing or unreadable\n"
+    "picture, a missing folder, a full drive), a message box says why, and a\n"
+    "line in orvalle-cmd.log in the settings folder.\n"
     "Exit code 0 when FILE was written, 1 otherwise.\n";
 
 // The pieces of the file to write may look like options ("Dash -X.jpg"):
@@ -35,7 +37,7 @@ int optionsEnd(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     if (const int end = CommandLineOptions::check(optionsEnd(argc, argv), argv, kUsage); end >= 0) return end;
-    QCoreApplication app(argc, argv);
+    UserMessages messages(argc, argv);
     const QStringList arguments = QCoreApplication::arguments().mid(1);
     const ConvertArguments::Paths paths = ConvertArguments::parse(arguments);
     if (paths.source.isEmpty()) return CommandLineOptions::refuse(kUsage);
@@ -44,5 +46,7 @@ int main(int argc, char** argv) {
     if (result.ok) return 0;
     std::fprintf(stderr, "%s\n", result.problem.toLocal8Bit().constData());
     appendCmdLog(QStringLiteral("orvalle-convert: ") + result.problem + QStringLiteral("; nothing written"));
+    // Started by "Take Picture" and not waited for: nobody else would tell.
+    messages.show(result.message);
     return 1;
 }

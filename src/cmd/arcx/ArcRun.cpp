@@ -1,0 +1,60 @@
+#include "cmd/arcx/ArcRun.h"
+
+#include <sys/resource.h>
+
+#include <QProcess>
+#include <csignal>
+
+#include "cmd/ChildSignals.h"
+
+namespace ArcRun {
+namespace {
+
+constexpr int WatchInterval = 100;  // ms
+
+QString lastLine(const QByteArray& output) {
+    const QList<QByteArray> lines = output.trimmed().split('\n');
+    return lines.isEmpty() ? QString() : QString::fromLocal8Bit(lines.last().trimmed());
+}
+
+}  // namespace
+
+Result unpackAll(const QString& arcProgram, const QString& folder, const QString& archive,
+                 qint64 fileSizeLimit, const std::function<QString()>& watch) {
+    Result result;
+    QProcess arc;
+    arc.setProgram(arcProgram);
+    arc.setArguments({QStringLiteral("xo"), archive});  // o: no question, in a folder that is ours alone
+    arc.setWorkingDirectory(folder);
+    arc.setProcessChannelMode(QProcess::MergedChannels);
+    arc.setInputChannelMode(QProcess::ManagedInputChannel);
+
+    // Killed, not told, at the limit: arc does not always notice a write
+    // that failed.
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = rlim_t(fileSizeLimit);
+    result.started = ChildSignals::start(arc, [limit] {
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        ::signal(SIGXFSZ, SIG_DFL);
+    });
+    if (!result.started) {
+        ChildSignals::ended();
+        result.error = arc.errorString();
+        return result;
+    }
+    arc.closeWriteChannel();
+    while (!arc.waitForFinished(WatchInterval)) {
+        if (arc.state() == QProcess::NotRunning) break;
+        if (!result.stopped.isEmpty()) continue;
+        result.stopped = watch();
+        if (!result.stopped.isEmpty()) arc.kill();
+    }
+    ChildSignals::ended();
+    result.succeeded =
+        result.stopped.isEmpty() && arc.exitStatus() == QProcess::NormalExit && arc.exitCode() == 0;
+    result.said = lastLine(arc.readAll());
+    return result;
+}
+
+}  // namespace ArcRun

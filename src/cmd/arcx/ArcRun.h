@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+#include <functional>
+
+// One run of the system's ARC program over an archive, in a folder of its
+// own: it is killed when a file it writes would grow past a given size (a
+// file-size limit on its process; never give more than ours), it ends with
+// us (ChildSignals), and it is stopped when a watch says so.
+namespace ArcRun {
+
+struct Result {
+    bool started = false;
+    QString error;           // why it could not be started
+    bool succeeded = false;  // it ended by itself, with exit code 0
+    QString said;            // the last line it wrote, as it wrote it
+    QString stopped;         // why the watch stopped it; empty when it did not
+};
+
+// Runs "arcProgram xo archive" in folder (archive relative to it: arc
+// refuses long arguments). watch() is asked now and then while arc runs;
+// a reason it gives stops arc.
+Result unpackAll(const QString& arcProgram, const QString& folder, const QString& archive,
+                 qint64 fileSizeLimit, const std::function<QString()>& watch);
+
+}  // namespace ArcRun

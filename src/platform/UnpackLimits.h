@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+// The bounds of unpacking one archive, so that a small archive cannot flood
+// the drive: the bytes unpacked may pass totalBytes only while they stay
+// within timesArchiveSize times the archive's size, and keepFree bytes stay
+// free on the drive. They hold on what is really written, counted as it is
+// written. The defaults are the program's; tests make them small.
+struct UnpackLimits {
+    qint64 totalBytes = qint64(1) << 30;
+    qint64 timesArchiveSize = 200;
+    qint64 keepFree = qint64(1) << 30;
+
+    // How many more bytes may be written into hostFolder after `unpacked`
+    // bytes of an archive of archiveSize bytes (may be negative), and the
+    // reason to give when more are: the bound that is nearer.
+    struct Room {
+        qint64 bytes = 0;
+        QString reason;
+    };
+    Room room(qint64 unpacked, qint64 archiveSize, const QString& hostFolder) const;
+
+    // Why unpacking must stop before the next `chunk` bytes are written, or
+    // the empty text.
+    QString overLimits(qint64 unpacked, qint64 chunk, qint64 archiveSize, const QString& hostFolder) const;
+
+    // The free bytes of the drive holding hostFolder, -1 when unknown.
+    static qint64 freeBytes(const QString& hostFolder);
+};

@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "cmd/RunFolders.h"
+#include "common/TempMachine.h"
+
+namespace {
+
+TEST(RunFolders, OwnerIsTheProcessIdInTheName) {
+    const struct {
+        const QString& prefix;
+        const char* name;
+        qint64 owner;
+    } cases[] = {
+        {RunFolders::Atari800, "orvalle-atari800-4242-aB3xYz", 4242},
+        {RunFolders::Atari800, "orvalle-atari800-1-000000", 1},
+        {RunFolders::Atari800, "orvalle-atari800-aB3xYz", 0},  // an older adapter's: no owner known
+        {RunFolders::Atari800, "orvalle-atari800-0-aB3xYz", 0},
+        {RunFolders::Atari800, "orvalle-atari800-12-aB3xY", 0},
+        {RunFolders::Atari800, "orvalle-atari800-12-aB3xYz.cfg", 0},
+        {RunFolders::Atari800, "orvalle-atari800--12-aB3xYz", 0},
+        {RunFolders::Atari800, "other-4242-aB3xYz", 0},
+        {RunFolders::Arcx, ".orvalle-arcx-4242-aB3xYz", 4242},
+        {RunFolders::Arcx, ".orvalle-arcx-aB3xYz", 0},       // an older extractor's
+        {RunFolders::Arcx, "Xorvalle-arcx-4242-aB3xYz", 0},  // the dot is no wildcard
+        {RunFolders::Arcx, "orvalle-arcx-4242-aB3xYz", 0},
+        {RunFolders::Arcx, "orvalle-atari800-4242-aB3xYz", 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(RunFolders::ownerOf(c.prefix, c.name), c.owner) << c.name;
+    EXPECT_EQ(RunFolders::pattern("/tmp", RunFolders::Atari800, 77), "/tmp/orvalle-atari800-77-XXXXXX");
+    EXPECT_EQ(RunFolders::pattern("/a b/c", RunFolders::Arcx, 77), "/a b/c/.orvalle-arcx-77-XXXXXX");
+}
+
+TEST(RunFolders, OnlyRealFoldersOfEndedRunsAreRemoved) {
+    TempMachine m;
+    const QString kept = m.root() + "/kept";
+    TempMachine::writeFile(kept + "/keep.txt", "keep");
+    const struct {
+        const char* name;
+        const char* kind;  // "dir", "file" or "link" (to a folder with a file in it)
+        bool removed;
+    } cases[] = {
+        {"111-aaaaaa", "dir", true},    // its run has ended
+        {"222-bbbbbb", "dir", false},   // its run goes on
+        {"cccccc", "dir", false},       // no owner in the name
+        {"333-dddddd", "file", false},  // not a folder
+        {"444-eeeeee", "link", false},  // never followed, never removed
+    };
+    for (const QString& prefix : {RunFolders::Atari800, RunFolders::Arcx}) {
+        SCOPED_TRACE(prefix.toStdString());
+        const QString parent = m.root() + "/parent" + prefix;
+        for (const auto& c : cases) {
+            const QString path = parent + "/" + prefix + c.name;
+            if (QString(c.kind) == "dir")
+                TempMachine::writeFile(path + "/work.file", "work");
+            else if (QString(c.kind) == "file")
+                TempMachine::writeFile(path, "file");
+            else
+                QFile::link(kept, path);
+        }
+        TempMachine::writeFile(parent + "/other-555-ffffff/x", "another program's");
+        const QStringList removed =
+            RunFolders::removeLeftOver(parent, prefix, [](qint64 pid) { return pid == 222; });
+        EXPECT_EQ(removed, QStringList{parent + "/" + prefix + "111-aaaaaa"});
+        for (const auto& c : cases)
+            EXPECT_EQ(QFileInfo::exists(parent + "/" + prefix + c.name), !c.removed) << c.name;
+        EXPECT_TRUE(QFileInfo::exists(parent + "/other-555-ffffff/x"));
+        EXPECT_EQ(TempMachine::readFile(kept + "/keep.txt"), "keep");
+    }
+}
+
+}  // namespace
