@@ -84,32 +84,29 @@ TEST(StartLock, WaitsForAnotherCopyWithinTheBoundAndReportsItBeyond) {
 TEST(StartLock, AFolderThatCannotBeWrittenRefusesOnlyWithoutALockFile) {
     TempMachine m;
     const QByteArray folder = QFile::encodeName(m.configDir());
+    // What taking the lock says, as a user whom the folder's mode binds.
+    const auto refusal = [] {
+        QString said = "not run";
+        EXPECT_TRUE(runWithoutFilePrivileges([&] {
+            try {
+                StartLock lock;
+                said.clear();
+            } catch (const RuntimeError& e) {
+                said = e.description();
+            }
+        }));
+        return said;
+    };
     TempMachine::writeFile(StartLock::filePath(), "");
     ASSERT_EQ(::chmod(folder.constData(), 0555), 0);
-    QString refusal = "not run";
-    ASSERT_TRUE(runWithoutFilePrivileges([&] {
-        try {
-            StartLock lock;
-            refusal.clear();
-        } catch (const RuntimeError& e) {
-            refusal = e.description();
-        }
-    }));
-    EXPECT_EQ(refusal, "");
+    EXPECT_EQ(refusal(), "");
 
     ASSERT_EQ(::chmod(folder.constData(), 0755), 0);
     QFile::remove(StartLock::filePath());
     ASSERT_EQ(::chmod(folder.constData(), 0555), 0);
-    ASSERT_TRUE(runWithoutFilePrivileges([&] {
-        try {
-            StartLock lock;
-            refusal.clear();
-        } catch (const RuntimeError& e) {
-            refusal = e.description();
-        }
-    }));
+    const QString said = refusal();
     ::chmod(folder.constData(), 0755);
-    EXPECT_EQ(refusal,
+    EXPECT_EQ(said,
               "The lock file " + StartLock::filePath() +
                   ", which keeps two copies of Orvalle from starting programs at the same moment, cannot "
                   "be made (Permission denied). Nothing was started.");
