@@ -57,17 +57,6 @@ QString canonicalOrGiven(const QString& path) {
     return canonical.isEmpty() ? path : canonical;
 }
 
-// Why the program an association names does not start here.
-QString whyNotStarted(const QString& program, const QString& found) {
-    if (!program.contains(QLatin1Char('/')) && found.isEmpty())
-        return QStringLiteral("the program %1 is not on the PATH").arg(program);
-    const QFileInfo info(found);
-    if (!info.exists()) return QStringLiteral("there is no program %1").arg(program);
-    if (!info.isFile() || !info.isExecutable())
-        return QStringLiteral("%1 is not a program that can be run").arg(program);
-    return QStringLiteral("the program %1 cannot be started").arg(program);
-}
-
 }  // namespace
 
 QString suggestedCommand(const QString& extension) {
@@ -120,7 +109,7 @@ QString lineMessage(const QString& what, const QString& section, const QString& 
         fix = QStringLiteral("Correct the program in that line.");
 
     return QStringLiteral("%1: %2.\n\nThis line under [%3] in %4 names the program:\n\n%5=%6\n\n%7")
-        .arg(what, whyNotStarted(program, found), section, Settings::iniPath(), key, value, fix);
+        .arg(what, ShellCommand::whyNotStarted(program), section, Settings::iniPath(), key, value, fix);
 }
 
 }  // namespace

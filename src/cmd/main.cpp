@@ -63,13 +63,15 @@ int main(int argc, char** argv) {
     qputenv("ORVALLE_CMD_DEPTH", QByteArray::number(depth));
 
     const std::optional<QStringList> lines = BatchInterpreter::readLines(hostBatch);
-    // The caller may write its next batch file under the same name now.
-    ReadSignal::send();
+    // A file that could not be read gets no word: the caller learns from the
+    // pipe's end that it was not run.
     if (!lines) {
         std::fprintf(stderr, "The system cannot find the file specified.\n");
         appendCmdLog(QStringLiteral("%1: cannot be read").arg(given));
         return 1;
     }
+    // The caller may write its next batch file under the same name now.
+    ReadSignal::send();
 
     // Begin where the caller is, as the platform's interpreter does; when
     // no drive covers that folder, in the batch file's own folder.

@@ -1,6 +1,8 @@
 #include "launch/EmulatorRegistry.h"
 
+#include "platform/Registry.h"
 #include "platform/RuntimeError.h"
+#include "platform/StartLock.h"
 #include "support/basRegistry.h"
 
 #include <cmath>
@@ -131,8 +133,20 @@ Writes cartridgeChoiceWrites(const QString& cartPath) {
 }
 
 void apply(const Writes& writes) {
-    for (const Write& write : writes)
+    // One copy's values only: another copy of the program on this settings
+    // folder writes its own before or after, not in between.
+    StartLock lock;
+    for (const Write& write : writes) {
         SetRegValue(HKEY_CURRENT_USER, KeyPath, write.name, write.value);
+        if (RegResult == ERROR_SUCCESS)
+            continue;
+        const QString reason = Registry::lastFailure();
+        throw RuntimeError(
+            ErrorNumber::PathFileAccessError,
+            QStringLiteral("The emulator setting %1 cannot be saved in the registry file %2 (%3).")
+                .arg(write.name, Registry::filePath(HKEY_CURRENT_USER),
+                     reason.isEmpty() ? QStringLiteral("error %1").arg(RegResult) : reason));
+    }
 }
 
 }  // namespace EmulatorRegistry

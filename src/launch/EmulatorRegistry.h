@@ -61,7 +61,10 @@ Launch launchWrites(const ProgramRecord& row, const PanelState& panel);
 // fileRomCartridge and fileRomCurrent = the cartridge's path, sysCartType = 0.
 Writes cartridgeChoiceWrites(const QString& cartPath);
 
-// Writes each value with SetRegValue under HKEY_CURRENT_USER\KeyPath, in order.
+// Writes each value with SetRegValue under HKEY_CURRENT_USER\KeyPath, in
+// order, holding the StartLock. A value that cannot be saved (RegResult)
+// raises RuntimeError 75 naming the value, the registry file and the reason;
+// the values after it are not written.
 void apply(const Writes& writes);
 
 }  // namespace EmulatorRegistry

@@ -6,6 +6,7 @@
 #include "platform/LineBreaks.h"
 #include "platform/RuntimeError.h"
 #include "platform/Shell.h"
+#include "platform/StartLock.h"
 #include "store/Catalogue.h"
 #include "support/BatchFile.h"
 
@@ -33,14 +34,11 @@ void refuseForEntry(const QString& name, const std::function<void()>& check) {
     }
 }
 
-void writeBatch(const QStringList& lines) {
-    try {
-        WriteBatchFile(LaunchBatch::WritePath, lines);
-    } catch (const RuntimeError& e) {
-        throw RuntimeError(e.number(),
-                           QStringLiteral("%1 cannot be written (%2). The emulator was not started.")
-                               .arg(LaunchBatch::BatchPath, e.description()));
-    }
+// Said after the first paragraph, which tells what went wrong.
+QString notStarted(const QString& failure) {
+    const QString sentence = QStringLiteral(" The emulator was not started.");
+    const qsizetype end = failure.indexOf(QStringLiteral("\n\n"));
+    return end < 0 ? failure + sentence : failure.left(end) + sentence + failure.mid(end);
 }
 
 }  // namespace
@@ -62,16 +60,24 @@ std::optional<Started> launch(qint32 programCode, const EmulatorRegistry::PanelS
     Started started{requiredText(row->name), requiredText(row->fileName1), launch.run};
     const QStringList lines =
         LaunchBatch::lines(launch.shape, atariFolder, started.fileName1, started.name, winVersion);
+    const BatchValues values =
+        LaunchBatch::values(launch.shape, atariFolder, started.fileName1, started.name);
     refuseForEntry(started.name, [&] {
         RefuseLineBreaks(LaunchBatch::BatchPath, lines);
-        RefuseBatchValues(LaunchBatch::BatchPath,
-                          LaunchBatch::values(launch.shape, atariFolder, started.fileName1, started.name));
+        RefuseBatchValues(LaunchBatch::BatchPath, values);
     });
 
     // The emulator reads its settings when it starts: all of them go first.
-    EmulatorRegistry::apply(launch.writes);
-    writeBatch(lines);
-    Shell(LaunchBatch::BatchPath, WindowStyle::MinimizedNoFocus);
+    // A copy of the program launching another entry at the same moment
+    // writes its values and starts its emulator before or after this one.
+    StartLock lock;
+    try {
+        EmulatorRegistry::apply(launch.writes);
+        RunBatchFile(LaunchBatch::WritePath, lines, values, WindowStyle::MinimizedNoFocus,
+                     LaunchBatch::BatchPath);
+    } catch (const RuntimeError& e) {
+        throw RuntimeError(e.number(), notStarted(e.description()));
+    }
     return started;
 }
 

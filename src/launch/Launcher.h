@@ -22,9 +22,15 @@ struct Started {
 // 94 and friends), a missing Config row (3021), a batch line holding a line
 // break or a value of the row or AtariDir going into a line that holds a
 // double quote (52, naming the entry and showing the value) writes nothing.
-// A batch file that cannot be written (a full drive: the message names the
-// drive and its folder) raises after the registry values are written and
-// before any start; the batch file is then left as it was.
+// A registry value that cannot be saved (the message names the registry file
+// and why) raises before the batch file is written; a batch file that cannot
+// be written (a full drive: the message names the batch file, the drive and
+// its folder) raises after the registry values are written and before any
+// start, and is left as it was; an interpreter that did not read the batch
+// file (BatchNotRun's message) raises too. Each ends "The emulator was not
+// started." The registry writes, the batch file and its start are one step
+// for the settings folder (StartLock): a launch in another copy of the
+// program comes before or after it, with its own values.
 std::optional<Started> launch(qint32 programCode, const EmulatorRegistry::PanelState& panel,
                               const QString& winVersion);
 

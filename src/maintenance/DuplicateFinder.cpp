@@ -91,11 +91,13 @@ void CopyUniqueFiles(const QString& sSource, const QString& sDest) {
     const QString dest = asFolder(sDest);
     refuseInLine(CopyUniqueBatch, QStringLiteral("The destination folder"), dest);
     QStringList lines;
-    for (const DiskFileGroup& group : ListDiskFiles(sSource))
+    BatchValues values{{QStringLiteral("The destination folder"), dest}};
+    for (const DiskFileGroup& group : ListDiskFiles(sSource)) {
         lines << CopyUniqueLine(group.files.first(), dest);
+        values.append({QStringLiteral("The file"), group.files.first()});
+    }
     // Written whole or not at all, after the listing has succeeded.
-    WriteBatchFile(CopyUniqueBatch, lines);
-    Shell(CopyUniqueBatch, WindowStyle::MinimizedFocus);
+    RunBatchFile(CopyUniqueBatch, lines, values, WindowStyle::MinimizedFocus);
     Ui::doEvents();
 }
 

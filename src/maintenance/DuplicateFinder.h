@@ -45,7 +45,8 @@ QString CopyUniqueLine(const QString& sPath, const QString& sDest);
 // Lists sSource, writes C:\ataribatch.bat with the copy line of every group
 // (all lines or none) and starts it minimised without waiting. sDest is the
 // destination folder; a missing final "\" is supplied. A destination holding a
-// double quote raises 52 before anything is changed.
+// double quote raises 52 before anything is changed; an interpreter that does
+// not read the batch file raises BatchNotRun.
 void CopyUniqueFiles(const QString& sSource, const QString& sDest);
 
 // The files of the destination folder that DeleteDuplicateFiles deletes for a

@@ -76,6 +76,10 @@ public:
     void leftAlone(const QString& path, const QString& reason) {
         leftAlone_.append(path + QStringLiteral(": ") + reason);
     }
+    // The batch step of a file failed: the walk ends there.
+    [[noreturn]] void stopAt(const QString& path, const RuntimeError& cause) {
+        throw ToolStopped(cause, path, leftAlone_);
+    }
 
 private:
     QList<FileSystem::Entry> listed(const QString& sPath, const QString& hostFolder, const QString& pattern,
@@ -157,6 +161,20 @@ QStringList UnpackBatchLines(const QString& sPath, const QString& sName, const Q
             QString()};
 }
 
+namespace {
+
+void renameThroughBatch(ToolWalk& walk, const QString& folder, const QString& name, const QString& newName) {
+    try {
+        RunDos(QStringLiteral("Ren ") + Quote + folder + name + Quote + QLatin1Char(' ') + Quote + newName +
+                   Quote,
+               {{QStringLiteral("The file"), folder + name}, {QStringLiteral("The new name"), newName}});
+    } catch (const RuntimeError& e) {
+        walk.stopAt(folder + name, e);
+    }
+}
+
+}  // namespace
+
 QStringList StripParentheses(const QString& sPath, const QString& sPattern) {
     ToolWalk walk(sPattern, [&](ToolWalk& self, const QString& folder, const QString&, const QString& name) {
         if (name.contains(QLatin1Char('(')) || name.contains(QLatin1Char(')'))) {
@@ -168,8 +186,7 @@ QStringList StripParentheses(const QString& sPath, const QString& sPattern) {
                 self.leftAlone(folder + name,
                                QStringLiteral("kept its name: %1 exists already").arg(newName));
             else
-                RunDos(QStringLiteral("Ren ") + Quote + folder + name + Quote + QLatin1Char(' ') + Quote +
-                       newName + Quote);
+                renameThroughBatch(self, folder, name, newName);
         }
         Ui::doEvents();
     });
@@ -197,8 +214,14 @@ QStringList UnArcFolder(const QString& sPath, const QString& sPattern) {
         }
         const QString hostTarget = FileSystem::hostPath(folder + name.chopped(4));
         const int before = entryCount(hostTarget);
-        WriteBatchFile(RunFileBatch, UnArcBatchLines(folder, name));
-        Shell(QStringLiteral("c:\\runfile.bat"), WindowStyle::MinimizedFocus);
+        try {
+            RunBatchFile(RunFileBatch, UnArcBatchLines(folder, name),
+                         {{QStringLiteral("The folder"), folder}, {QStringLiteral("The archive"), name}},
+                         WindowStyle::MinimizedFocus, QStringLiteral("c:\\runfile.bat"));
+        } catch (const RuntimeError& e) {
+            if (made) QDir().rmdir(hostTarget);  // made for this archive, and still empty
+            self.stopAt(folder + name, e);
+        }
         Pause(2);
         // An archive whose extraction has not begun (or failed) is the only
         // copy of its files. A running extraction keeps its archive open, so
@@ -248,8 +271,15 @@ QStringList UnpackArchives(const QString& sPath, const QString& sPattern, ZipExt
                 !missing.isEmpty()) {
                 self.leftAlone(folder + name, missing);
             } else {
-                WriteBatchFile(RunMeBatch, UnpackBatchLines(folder, name, AtariFolder));
-                Shell(QStringLiteral("C:\\runme.bat"), WindowStyle::MinimizedFocus);
+                try {
+                    RunBatchFile(RunMeBatch, UnpackBatchLines(folder, name, AtariFolder),
+                                 {{QStringLiteral("The folder"), folder},
+                                  {QStringLiteral("The archive"), name},
+                                  {QStringLiteral("The Atari folder"), AtariFolder}},
+                                 WindowStyle::MinimizedFocus);
+                } catch (const RuntimeError& e) {
+                    self.stopAt(folder + name, e);
+                }
                 Ui::doEvents();
             }
         }

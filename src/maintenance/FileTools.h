@@ -2,6 +2,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <utility>
+
+#include "platform/RuntimeError.h"
 
 class ZipExtractor;
 
@@ -24,7 +27,23 @@ class ZipExtractor;
 // path or holds a double quote or a line break raises RuntimeError 52
 // before anything is done (FolderTextProblem gives the message); a folder
 // that cannot be listed raises the listing's error, naming the folder.
+//
+// A file whose batch file cannot be written or was not run by the
+// interpreter stops the walk there: the batch file is not written anew for
+// the next file, since an interpreter that has not read it yet could read
+// the next file's lines instead. ToolStopped is raised then.
 namespace AtariModules {
+
+// A walk stopped at a file: the message names it and says why; leftAlone
+// holds what the walk had left as it was before it.
+class ToolStopped : public RuntimeError {
+public:
+    ToolStopped(const RuntimeError& cause, const QString& file, QStringList leftBefore)
+        : RuntimeError(cause.number(), QStringLiteral("Stopped at %1: nothing after it was done.\n\n%2")
+                                           .arg(file, cause.description())),
+          leftAlone(std::move(leftBefore)) {}
+    QStringList leftAlone;
+};
 
 inline const QString RunFileBatch = QStringLiteral("C:\\runfile.bat");
 inline const QString RunMeBatch = QStringLiteral("C:\\runme.bat");

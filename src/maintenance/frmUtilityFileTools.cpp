@@ -3,6 +3,7 @@
 // the folder and closes with a message.
 
 #include <QLineEdit>
+#include <functional>
 
 #include "maintenance/FileTools.h"
 #include "maintenance/ZipExtractor.h"
@@ -23,15 +24,25 @@ bool refused(const QString& sPath) {
     return true;
 }
 
+void listLeftAlone(const QStringList& leftAlone) {
+    if (leftAlone.isEmpty()) return;
+    QStringList lines = leftAlone.mid(0, ListedAtMost);
+    if (leftAlone.size() > ListedAtMost)
+        lines.append(QStringLiteral("... and %1 more").arg(leftAlone.size() - ListedAtMost));
+    Ui::msgBox(QStringLiteral("These files were left as they were:\n\n") + lines.join(QLatin1Char('\n')),
+               Ui::OkOnly + Ui::Exclamation);
+}
+
 // What a walk left as it was is named before its closing message, so that
-// the message does not pass for the whole job.
-void finish(const QStringList& leftAlone, const QString& closing) {
-    if (!leftAlone.isEmpty()) {
-        QStringList lines = leftAlone.mid(0, ListedAtMost);
-        if (leftAlone.size() > ListedAtMost)
-            lines.append(QStringLiteral("... and %1 more").arg(leftAlone.size() - ListedAtMost));
-        Ui::msgBox(QStringLiteral("These files were left as they were:\n\n") + lines.join(QLatin1Char('\n')),
-                   Ui::OkOnly + Ui::Exclamation);
+// the message does not pass for the whole job. A walk that stopped closes
+// with why, instead.
+void finish(const std::function<QStringList()>& walk, const QString& closing) {
+    try {
+        listLeftAlone(walk());
+    } catch (const AtariModules::ToolStopped& stopped) {
+        listLeftAlone(stopped.leftAlone);
+        Ui::msgBox(stopped.description(), Ui::OkOnly + Ui::Exclamation, Ui::ProgramTitle);
+        return;
     }
     Ui::msgBox(closing, Ui::OkOnly);
 }
@@ -41,14 +52,16 @@ void finish(const QStringList& leftAlone, const QString& closing) {
 void frmUtility::cmdRename_Click() {
     const QString folder = txtRename->text();
     if (refused(folder)) return;
-    finish(AtariModules::StripParentheses(folder, QStringLiteral("*.*")), QStringLiteral("Done!"));
+    finish([&] { return AtariModules::StripParentheses(folder, QStringLiteral("*.*")); },
+           QStringLiteral("Done!"));
 }
 
 void frmUtility::cmdUnArcMD_Click() {
     QString folder = txtUnARC->text();
     if (!folder.endsWith(QLatin1Char('\\'))) folder += QLatin1Char('\\');
     if (refused(folder)) return;
-    finish(AtariModules::UnArcFolder(folder, QStringLiteral("*.arc")), QStringLiteral("done!"));
+    finish([&] { return AtariModules::UnArcFolder(folder, QStringLiteral("*.arc")); },
+           QStringLiteral("done!"));
 }
 
 void frmUtility::cmdUnZipFiles_Click() {
@@ -56,5 +69,5 @@ void frmUtility::cmdUnZipFiles_Click() {
     const QString pattern = txtUnZipSpec->text();
     if (refused(folder)) return;
     ZipExtractor XceedZip;
-    finish(AtariModules::UnpackArchives(folder, pattern, XceedZip), QStringLiteral("Done!"));
+    finish([&] { return AtariModules::UnpackArchives(folder, pattern, XceedZip); }, QStringLiteral("Done!"));
 }

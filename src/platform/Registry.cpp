@@ -41,7 +41,8 @@ struct RegFile {
 
 struct OpenKey {
     HKEY root = 0;
-    QString path;  // full path, root name included
+    QString path;                   // full path, root name included
+    qint32 failed = ERROR_SUCCESS;  // the code of a value that could not be stored through it
 };
 
 struct State {
@@ -49,6 +50,7 @@ struct State {
     QHash<HKEY, OpenKey> open;
     HKEY next = 0x100;
     QSet<QString> reported;
+    QString lastFailure;
 };
 
 State& state() {
@@ -117,6 +119,7 @@ QByteArray hexBytes(const QByteArray& bytes) {
 
 void report(const QString& file, const QString& reason) {
     State& s = state();
+    s.lastFailure = reason;
     if (s.reported.contains(file))
         return;
     s.reported.insert(file);
@@ -132,13 +135,19 @@ qint32 errnoCode(int error) {
 
 qint32 load(const QString& file, RegFile* out) {
     QFile f(file);
-    if (!f.exists())
+    if (!f.exists()) {
+        state().lastFailure.clear();
         return ERROR_SUCCESS;
+    }
     if (!f.open(QIODevice::ReadOnly)) {
         report(file, f.errorString());
         return f.error() == QFileDevice::PermissionsError ? ERROR_ACCESS_DENIED : ERROR_REGISTRY_IO_FAILED;
     }
     const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError) {
+        report(file, f.errorString());
+        return ERROR_REGISTRY_IO_FAILED;
+    }
     QList<QByteArray> lines = bytes.split('\n');
     for (QByteArray& line : lines)
         if (line.endsWith('\r'))
@@ -168,6 +177,7 @@ qint32 load(const QString& file, RegFile* out) {
             out->sections.last().entries.append(line);
         }
     }
+    state().lastFailure.clear();
     return ERROR_SUCCESS;
 }
 
@@ -222,6 +232,7 @@ qint32 save(const QString& file, const RegFile& reg) {
         ::close(dirFd);
     }
     state().reported.remove(file);
+    state().lastFailure.clear();
     return ERROR_SUCCESS;
 }
 
@@ -253,6 +264,11 @@ QString filePath(HKEY root) {
     if (name.isEmpty())
         return QString();
     return Settings::folder() + QStringLiteral("/registry/") + name + QStringLiteral(".reg");
+}
+
+QString lastFailure() {
+    QMutexLocker lock(&state().mutex);
+    return state().lastFailure;
 }
 
 namespace {
@@ -387,7 +403,7 @@ qint32 RegSetValueExA(HKEY hKey, const QString& lpValueName, quint32 /*Reserved*
     const QString file = Registry::filePath(key.root);
     RegFile reg;
     if (const qint32 rc = load(file, &reg); rc != ERROR_SUCCESS)
-        return rc;
+        return s.open[hKey].failed = rc;
     Section& section = sectionOf(reg, key.path);
     bool replaced = false;
     for (QByteArray& line : section.entries) {
@@ -400,7 +416,9 @@ qint32 RegSetValueExA(HKEY hKey, const QString& lpValueName, quint32 /*Reserved*
     }
     if (!replaced)
         section.entries.append(entry);
-    return save(file, reg);
+    if (const qint32 rc = save(file, reg); rc != ERROR_SUCCESS)
+        return s.open[hKey].failed = rc;
+    return ERROR_SUCCESS;
 }
 
 qint32 RegCloseKey(HKEY hKey) {
@@ -408,5 +426,7 @@ qint32 RegCloseKey(HKEY hKey) {
     QMutexLocker lock(&s.mutex);
     if (!rootName(hKey).isEmpty())
         return ERROR_SUCCESS;
-    return s.open.remove(hKey) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+    if (!s.open.contains(hKey))
+        return ERROR_INVALID_HANDLE;
+    return s.open.take(hKey).failed;
 }

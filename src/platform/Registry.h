@@ -14,7 +14,10 @@
 // and texts are UTF-8 in the file, as the ANSI functions take them here (a
 // REG_SZ value is the UTF-8 bytes of its text). A file that cannot be read or
 // written is reported once on stderr (until a write succeeds again) and the
-// call returns a non-zero code; the old file stays whole.
+// call returns a non-zero code; the old file stays whole. Closing a key
+// through which a value could not be stored returns that value's code, as
+// a close that cannot flush the key's changes would, so that the code a
+// caller keeps of the last call still shows the failure.
 
 using HKEY = quint32;
 
@@ -51,6 +54,10 @@ namespace Registry {
 
 // Host path of the file that holds a root key; empty for an unknown root.
 QString filePath(HKEY root);
+
+// Why the last read or write of a registry file failed ("No space left on
+// device"); empty when it succeeded.
+QString lastFailure();
 
 // One stored value: a REG_DWORD number or a REG_SZ text.
 struct Value {

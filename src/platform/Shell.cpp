@@ -12,6 +12,7 @@
 #include "platform/ReadSignal.h"
 #include "platform/RuntimeError.h"
 #include "platform/Settings.h"
+#include "platform/StartLock.h"
 
 #if defined(Q_OS_UNIX)
 #include <signal.h>
@@ -197,14 +198,47 @@ QStringList hostCommand(const QString& commandLine, const QString& currentFolder
     return argv;
 }
 
-QString interpreterPath() {
+Interpreter interpreter() {
+    const QString name = QStringLiteral("orvalle-cmd");
     const QString fromEnvironment = qEnvironmentVariable("ORVALLE_CMD");
-    if (!fromEnvironment.isEmpty()) return fromEnvironment;
-    const QString configured =
-        Settings::ini().value(QStringLiteral("Programs"), QStringLiteral("orvalle-cmd"));
-    if (!configured.isEmpty()) return configured;
-    const QString own = ownProgram(QStringLiteral("orvalle-cmd"));
-    return own.isEmpty() ? QStringLiteral("orvalle-cmd") : own;
+    if (!fromEnvironment.isEmpty())
+        return {fromEnvironment,
+                QStringLiteral("It is set by the environment variable ORVALLE_CMD=%1.").arg(fromEnvironment)};
+    const QString configured = Settings::ini().value(QStringLiteral("Programs"), name);
+    if (!configured.isEmpty())
+        return {configured, QStringLiteral("It is set by this line under [Programs] in %1:\n\n%2=%3")
+                                .arg(Settings::iniPath(), name, configured)};
+    const QString own = ownProgram(name);
+    const QString program = QCoreApplication::instance()
+                                ? QFileInfo(QCoreApplication::applicationFilePath()).fileName()
+                                : QStringLiteral("this program");
+    const QString folder = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
+    if (own.isEmpty())
+        return {name, QStringLiteral("No line %1= under [Programs] in %2 names it, and it is neither beside "
+                                     "%3 (in %4) nor on the PATH.")
+                          .arg(name, Settings::iniPath(), program, folder)};
+    if (QFileInfo(own).absolutePath() == folder)
+        return {own, QStringLiteral("It is the one installed beside %1, as no line %2= under [Programs] in "
+                                    "%3 names another.")
+                         .arg(program, name, Settings::iniPath())};
+    return {own,
+            QStringLiteral("It is the one found on the PATH, as no line %1= under [Programs] in %2 names "
+                           "another.")
+                .arg(name, Settings::iniPath())};
+}
+
+QString interpreterPath() { return interpreter().program; }
+
+QString whyNotStarted(const QString& program) {
+    const QString found =
+        program.contains(QLatin1Char('/')) ? program : QStandardPaths::findExecutable(program);
+    if (!program.contains(QLatin1Char('/')) && found.isEmpty())
+        return QStringLiteral("the program %1 is not on the PATH").arg(program);
+    const QFileInfo info(found);
+    if (!info.exists()) return QStringLiteral("there is no program %1").arg(program);
+    if (!info.isFile() || !info.isExecutable())
+        return QStringLiteral("%1 is not a program that can be run").arg(program);
+    return QStringLiteral("the program %1 cannot be started").arg(program);
 }
 
 QString companionProgram(const QString& windowsProgram) {
@@ -249,11 +283,36 @@ qint64 startDetached(const QStringList& argv, int windowStyle, const QString& ho
     return start(argv, windowStyle, hostWorkingDirectory, nullptr);
 }
 
-qint64 startBatch(const QStringList& argv, int windowStyle) {
+qint64 startBatch(const QStringList& argv, int windowStyle, const QString& batchName) {
+    const Interpreter used = interpreter();
+    const auto notRun = [&](const QString& what) {
+        return BatchNotRun(
+            QStringLiteral("%1 was not run: its interpreter %2.\n\n%3").arg(batchName, what, used.origin));
+    };
     ReadSignal::Waiter readSignal;
-    const qint64 pid = start(argv, windowStyle, QString(), &readSignal);
-    readSignal.wait();
-    return pid;
+    if (!readSignal.valid())
+        throw notRun(QStringLiteral("%1 cannot be waited for (%2)").arg(argv.value(0), readSignal.failure()));
+    qint64 pid = 0;
+    try {
+        pid = start(argv, windowStyle, QString(), &readSignal);
+    } catch (const RuntimeError&) {
+        throw notRun(QStringLiteral("cannot be started: %1").arg(whyNotStarted(argv.value(0))));
+    }
+    const int bound = ReadSignal::waitMilliseconds();
+    switch (readSignal.wait(bound)) {
+        case ReadSignal::Outcome::Read:
+            return pid;
+        case ReadSignal::Outcome::EndedWithoutReading:
+            throw notRun(QStringLiteral("%1 ended without reading it").arg(argv.value(0)));
+        case ReadSignal::Outcome::NoWord:
+            break;
+    }
+    if (readSignal.readNow()) return pid;  // the word came just now
+#if defined(Q_OS_UNIX)
+    ::kill(pid_t(pid), SIGKILL);
+#endif
+    throw notRun(QStringLiteral("%1 did not read it within %2 seconds, and has been stopped")
+                     .arg(argv.value(0), QString::number(bound / 1000.0)));
 }
 
 }  // namespace ShellCommand
@@ -261,8 +320,11 @@ qint64 startBatch(const QStringList& argv, int windowStyle) {
 qint64 Shell(const QString& commandLine, int windowStyle) {
     bool isBatch = false;
     const QStringList argv = ShellCommand::hostCommand(commandLine, Drives::currentDirectory(), &isBatch);
-    return isBatch ? ShellCommand::startBatch(argv, windowStyle)
-                   : ShellCommand::startDetached(argv, windowStyle);
+    if (!isBatch) return ShellCommand::startDetached(argv, windowStyle);
+    const QString windowsName = Drives::toWindows(argv.value(1));
+    StartLock lock;
+    return ShellCommand::startBatch(argv, windowStyle,
+                                    windowsName.isEmpty() ? commandLine.trimmed() : windowsName);
 }
 
 namespace ShellCommand {

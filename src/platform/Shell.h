@@ -5,6 +5,8 @@
 #include <functional>
 #include <optional>
 
+#include "platform/RuntimeError.h"
+
 // Starting programs from Windows-form command lines. Programs are found
 // through [Programs] of orvalle.ini, the drive map and the PATH; batch files
 // go to our own interpreter, orvalle-cmd. No shell is ever involved: the host
@@ -74,8 +76,18 @@ QString batchFile(const QString& windowsProgram, const QString& currentFolder);
 QStringList hostCommand(const QString& commandLine, const QString& currentFolder, bool* isBatch = nullptr);
 
 // The interpreter for batch files: $ORVALLE_CMD, else [Programs] orvalle-cmd,
-// else orvalle-cmd next to the running executable, else on the PATH.
-QString interpreterPath();
+// else orvalle-cmd next to the running executable, else on the PATH. origin
+// says which, as a sentence for the user (with the line of orvalle.ini).
+struct Interpreter {
+    QString program;
+    QString origin;
+};
+Interpreter interpreter();
+QString interpreterPath();  // interpreter().program
+
+// Why a program (a name looked up on the PATH, or a path) does not start
+// here: not on the PATH, no such file, or not a program that can be run.
+QString whyNotStarted(const QString& program);
 
 // The host program for a Windows program that the platform brings along,
 // used when [Programs] names none: the converter for i_view32.exe, the ARC
@@ -91,18 +103,30 @@ QString ownProgram(const QString& name);
 qint64 startDetached(const QStringList& argv, int windowStyle,
                      const QString& hostWorkingDirectory = QString());
 
-// Starts the interpreter on a batch file (argv from hostCommand) and waits,
-// a few seconds at most, until it has read the file or has ended, so that
-// the caller may rewrite the file at once.
-qint64 startBatch(const QStringList& argv, int windowStyle);
+// Starts the interpreter on a batch file (argv from hostCommand; batchName
+// is the file as the user knows it) and waits, ReadSignal::waitMilliseconds
+// at most, until it has read the file, so that the caller may rewrite the
+// file at once. BatchNotRun otherwise.
+qint64 startBatch(const QStringList& argv, int windowStyle, const QString& batchName);
 
 // Whether a program started by startDetached is still running.
 bool isRunning(qint64 pid);
 
 }  // namespace ShellCommand
 
+// The interpreter did not run a batch file: it could not be started, it
+// ended without reading the file, or it did not read it within the wait. In
+// the last case it is stopped: having read nothing it has done nothing, and
+// it must never read the file after the caller has written it anew. The
+// message names the batch file, the interpreter and where it is set.
+class BatchNotRun : public RuntimeError {
+public:
+    explicit BatchNotRun(const QString& description) : RuntimeError(ErrorNumber::FileNotFound, description) {}
+};
+
 // Starts the program of a Windows command line and never waits for it; a
-// batch file is waited for only until its interpreter has read it. Returns
-// its task id (the process id). RuntimeError 53 "File not found" when the program
-// cannot be found or started.
+// batch file is waited for only until its interpreter has read it, holding
+// the StartLock meanwhile. Returns its task id (the process id). RuntimeError
+// 53 "File not found" when the program cannot be found or started;
+// BatchNotRun when the interpreter did not read the batch file.
 qint64 Shell(const QString& commandLine, int windowStyle = WindowStyle::MinimizedFocus);

@@ -119,6 +119,11 @@ void doEvents() {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
+void repaintWhileWaiting() {
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::X11ExcludeTimers);
+}
+
 double timer() { return QTime::currentTime().msecsSinceStartOfDay() / 1000.0; }
 
 int screenWidthTwips() {

@@ -50,6 +50,10 @@ void beep();
 
 // Handles pending window events (the program's DoEvents).
 void doEvents();
+// Handles pending window events but the user's input and timers, which stay
+// queued: the window repaints during a wait that must not be interrupted by
+// another handler (a click starting a second launch in the middle of one).
+void repaintWhileWaiting();
 // Seconds since midnight, local time (the platform's Timer).
 double timer();
 // Twips per pixel of the screen (15 at the designed size).

@@ -3,6 +3,8 @@
 #include "platform/FileSystemStreams.h"
 #include "platform/LineBreaks.h"
 #include "platform/RuntimeError.h"
+#include "platform/Shell.h"
+#include "platform/StartLock.h"
 
 namespace {
 
@@ -32,7 +34,19 @@ void RefuseBatchValues(const QString& batchPath, const BatchValues& values) {
 void WriteBatchFile(const QString& batchPath, const QStringList& lines, const BatchValues& values) {
     RefuseLineBreaks(batchPath, lines);
     RefuseBatchValues(batchPath, values);
-    FileSystem::TextFileWriter file(batchPath);
-    for (const QString& line : lines) file.printLine(line);
-    file.close();
+    try {
+        FileSystem::TextFileWriter file(batchPath);
+        for (const QString& line : lines) file.printLine(line);
+        file.close();
+    } catch (const RuntimeError& e) {
+        throw RuntimeError(e.number(),
+                           QStringLiteral("%1 cannot be written (%2).").arg(batchPath, e.description()));
+    }
+}
+
+qint64 RunBatchFile(const QString& batchPath, const QStringList& lines, const BatchValues& values,
+                    int windowStyle, const QString& startName) {
+    StartLock lock;
+    WriteBatchFile(batchPath, lines, values);
+    return Shell(startName.isEmpty() ? batchPath : startName, windowStyle);
 }

@@ -26,8 +26,19 @@ void RefuseLineBreaks(const QString& batchPath, const QStringList& lines);
 // the message names the batch file and the value and shows it.
 void RefuseBatchValues(const QString& batchPath, const BatchValues& values);
 
-// Writes the batch file anew after RefuseLineBreaks and RefuseBatchValues.
-// An existing file is replaced only when the new one is complete: one that
-// cannot be written whole (a full drive: 61, naming the drive) stays as it
-// was.
-void WriteBatchFile(const QString& batchPath, const QStringList& lines, const BatchValues& values = {});
+// Writes the batch file anew after RefuseLineBreaks and RefuseBatchValues
+// (values: what the lines were made of, named as the user knows them). An
+// existing file is replaced only when the new one is complete: one that
+// cannot be written whole stays as it was, and the error (61 for a full
+// drive) says "<batchPath> cannot be written (<why>)."
+void WriteBatchFile(const QString& batchPath, const QStringList& lines, const BatchValues& values);
+
+// Writes the batch file (WriteBatchFile) and starts it with Shell under
+// startName (batchPath when empty) and the window style, as one step for the
+// settings folder: the StartLock is held until the interpreter has read the
+// file, so no other copy of the program writes or starts a batch file in
+// between. Returns the interpreter's process id. Nothing is started when
+// the file cannot be written; BatchNotRun when the interpreter did not read
+// it.
+qint64 RunBatchFile(const QString& batchPath, const QStringList& lines, const BatchValues& values,
+                    int windowStyle, const QString& startName = QString());

@@ -8,6 +8,7 @@
 #include "platform/FileSystem.h"
 #include "platform/RuntimeError.h"
 #include "platform/Shell.h"
+#include "platform/StartLock.h"
 #include "platform/Ui.h"
 #include "support/BatchFile.h"
 #include "support/FILES.h"
@@ -43,23 +44,37 @@ bool batchInUse(const QString& path) {
 
 void forgetBatch(const QString& path) { startedBatches().remove(hostKey(path)); }
 
+// Between starts only: another copy's batch file of this name, written and
+// not yet started, stays. One that is gone already is as good as removed.
+void removeBatchFile(const QString& path) {
+    StartLock lock;
+    try {
+        FileSystem::Kill(path);
+    } catch (const RuntimeError& e) {
+        if (e.number() != ErrorNumber::FileNotFound) throw;
+    }
+}
+
 void raiseIfInUse(const QString& path) {
     if (batchInUse(path))
         throw RuntimeError(ErrorNumber::PermissionDenied, QStringLiteral("Permission denied"));
 }
 
-void startBatch(const QString& path, int windowStyle) {
-    const qint64 pid = Shell(path, windowStyle);
-    startedBatches().insert(hostKey(path), pid);
+void runBatch(const QString& path, const QStringList& lines, const BatchValues& values, int windowStyle) {
+    startedBatches().insert(hostKey(path), RunBatchFile(path, lines, values, windowStyle));
 }
 
 // Performs a step until it succeeds, waiting a second after each failure;
-// gives up after BatchRunnerTries tries and hands back the last failure.
+// gives up after BatchRunnerTries tries and hands back the last failure. An
+// interpreter that did not run its batch file is not tried again: one that
+// does not read within its wait would hold the window for each try.
 std::optional<RuntimeError> retryEverySecond(const std::function<void()>& step) {
     for (int tries = 1;; ++tries) {
         try {
             step();
             return std::nullopt;
+        } catch (const BatchNotRun&) {
+            throw;
         } catch (const RuntimeError& e) {
             if (tries >= BatchRunnerTries) return e;
         }
@@ -101,10 +116,9 @@ void RunDos(const QString& sCommand, const BatchValues& values) {
     // alone until its interpreter is done with it.
     raiseIfGivenUp(retryEverySecond([&] {
                        raiseIfInUse(RunDosBatch);
-                       WriteBatchFile(RunDosBatch, lines);
+                       runBatch(RunDosBatch, lines, values, WindowStyle::Hide);
                    }),
                    sCommand);
-    raiseIfGivenUp(retryEverySecond([] { startBatch(RunDosBatch, WindowStyle::Hide); }), sCommand);
     Ui::doEvents();
     Pause(1);
     // A batch file that is gone already (a call made meanwhile removed it) is
@@ -112,11 +126,7 @@ void RunDos(const QString& sCommand, const BatchValues& values) {
     // has been started and the next call overwrites the file.
     retryEverySecond([] {
         raiseIfInUse(RunDosBatch);
-        try {
-            FileSystem::Kill(RunDosBatch);
-        } catch (const RuntimeError& e) {
-            if (e.number() != ErrorNumber::FileNotFound) throw;
-        }
+        removeBatchFile(RunDosBatch);
     });
     forgetBatch(RunDosBatch);
 }
@@ -126,12 +136,12 @@ void DeleteFileViaBatch(const QString& sFile) {
     RefuseLineBreaks(DeleteBatch, lines);
     // A double quote would end the quotes around the path early and name
     // another file.
-    RefuseBatchValues(DeleteBatch, {{QStringLiteral("The file to delete"), sFile}});
+    const BatchValues values{{QStringLiteral("The file to delete"), sFile}};
+    RefuseBatchValues(DeleteBatch, values);
     // An earlier call's interpreter gets to read its file first (as in RunDos).
     for (int tries = 0; tries < 10 * BatchRunnerTries && batchInUse(DeleteBatch); ++tries) Pause(0.1f);
-    WriteBatchFile(DeleteBatch, lines);
     Ui::doEvents();
-    startBatch(DeleteBatch, WindowStyle::MinimizedFocus);
+    runBatch(DeleteBatch, lines, values, WindowStyle::MinimizedFocus);
     Pause(0.1f);
     Ui::doEvents();
     DeleteMatchingFiles(DeleteBatch);
@@ -186,6 +196,7 @@ void DeleteMatchingFiles(const QString& sPattern) {
         current = name;
         if (!perform([&] {
                 raiseIfInUse(folder + name);
+                StartLock lock;  // between starts only, as in removeBatchFile
                 FileSystem::Kill(folder + name);
             }))
             return;

@@ -24,16 +24,17 @@ QStringList DeleteBatchLines(const QString& sFile);
 // Runs one command line hidden through C:\rundos.bat and returns about a
 // second later, when the batch file is gone again. A failing step is tried
 // again every second; when writing or starting the batch file keeps failing,
-// RuntimeError is raised with the last error's number. A command line
+// RuntimeError is raised with the last error's number. An interpreter that
+// did not run the batch file raises BatchNotRun at once. A command line
 // holding a line break, or one of the values it was made of (values: the
 // folders and names, as the caller names them) holding a line break or a
 // double quote, is refused at once (RefuseLineBreaks, RefuseBatchValues).
-void RunDos(const QString& sCommand, const BatchValues& values = {});
+void RunDos(const QString& sCommand, const BatchValues& values);
 
 // Deletes one file through C:\tmpZDbatch.bat (started minimised), then
 // removes that batch file. A path holding a double quote or a line break
 // names no file the platform can hold and raises 52 before anything is
-// written; other failures go to the caller.
+// written; other failures (BatchNotRun among them) go to the caller.
 void DeleteFileViaBatch(const QString& sFile);
 
 // What DeleteMatchingFiles does after a step has failed failuresInARow

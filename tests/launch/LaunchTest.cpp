@@ -285,26 +285,24 @@ TEST(LaunchAtariDir, ADoubleQuoteInItIsRefusedWhereTheLinesCarryIt) {
 
 // A full drive C: refuses the last bytes of the batch file: the whole batch
 // file of the launch before stays byte for byte, the message names the file,
-// the drive and its folder, and nothing is started.
+// the drive and its folder, and nothing is started. (A listing writes no
+// registry value, which the full drive would refuse first.)
 TEST_F(LaunchTest, AFullDriveKeepsTheOldBatchFileAndSaysSo) {
     const QByteArray old = "\"D:\\Atari\\Games\\Archon.ATR\"\r\nexit\r\n\r\n\r\ncls\r\n\r\n";
     TempMachine::writeFile(machine.driveC() + "/AtariRun.Bat", old);
-    const qint32 code = LaunchTestMachine::addEntry("Jumpman Junior", "D:\\Atari\\Games\\JUMPMAN2.ATR");
+    const qint32 code = LaunchTestMachine::addEntry("Demo", "D:\\Atari\\Basic\\Demo.bas");
     // An open connection keeps the catalogue's shared-memory file at its
     // size, so that reading the catalogue writes nothing.
     Catalogue open;
     ASSERT_TRUE(open.programByCode(code));
     try {
         FileSizeLimit full(old.size() + 4);
-        testing::internal::CaptureStderr();  // the registry file is refused too, and says so there
         Launcher::launch(code, panel, "XP");
-        testing::internal::GetCapturedStderr();
         ADD_FAILURE() << "the launch went on";
     } catch (const RuntimeError& e) {
-        testing::internal::GetCapturedStderr();
         EXPECT_EQ(e.number(), ErrorNumber::DiskFull);
         EXPECT_EQ(e.description(),
-                  QStringLiteral("C:\\AtariRun.bat cannot be written (Disk full: drive C: (%1) has "
+                  QStringLiteral("C:\\AtariRun.Bat cannot be written (Disk full: drive C: (%1) has "
                                  "no room left). The emulator was not started.")
                       .arg(machine.driveC()));
     }
@@ -321,7 +319,7 @@ TEST_F(LaunchTest, BatchThatCannotBeWrittenStopsTheLaunchAfterTheRegistry) {
         Launcher::launch(code, panel, "XP");
         FAIL() << "the launch went on";
     } catch (const RuntimeError& e) {
-        EXPECT_TRUE(e.description().startsWith("C:\\AtariRun.bat cannot be written")) << e.what();
+        EXPECT_TRUE(e.description().startsWith("C:\\AtariRun.Bat cannot be written")) << e.what();
         EXPECT_TRUE(e.description().endsWith("The emulator was not started.")) << e.what();
     }
     EXPECT_EQ(registryValues().value("sysCartType"), "dword:00000007");

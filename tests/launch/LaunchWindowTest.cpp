@@ -53,7 +53,7 @@ TEST_F(LaunchWindowTest, BatchThatCannotBeWrittenIsReportedAndNothingStarts) {
     // From the list, the window's guard shows it.
     w.prgList->eventGuard(w.prgList->onDblClick);
     ASSERT_EQ(ui.shown.size(), 1);
-    EXPECT_TRUE(ui.shown[0].prompt.contains("C:\\AtariRun.bat cannot be written"))
+    EXPECT_TRUE(ui.shown[0].prompt.contains("C:\\AtariRun.Bat cannot be written"))
         << ui.shown[0].prompt.toStdString();
     EXPECT_EQ(w.LastRunName, "");
     EXPECT_EQ(registryValues().value("sysMachineType"), "dword:00000002");  // written before the batch

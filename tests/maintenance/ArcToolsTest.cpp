@@ -3,9 +3,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <functional>
 #include <optional>
 
 #include "cmd/arcx/ArcFormat.h"
+#include "common/FileSizeLimit.h"
 #include "common/RealArc.h"
 #include "common/ScopedPath.h"
 #include "common/TempMachine.h"
@@ -14,6 +19,10 @@
 #include "maintenance/FileToolsMachine.h"
 #include "maintenance/ZipExtractor.h"
 #include "maintenance/ZipTestArchive.h"
+#include "maintenance/frmUtility.h"
+#include "platform/ReadSignal.h"
+#include "platform/Settings.h"
+#include "platform/Shell.h"
 #include "platform/ShellTestFakes.h"
 #include "platform/Ui.h"
 #include "store/SharedState.h"
@@ -68,6 +77,128 @@ TEST_F(ArcTools, EveryArchiveReachesTheExtractorOnceThoughItsBatchFileIsRewritte
     QFile::remove(log);
     UnArcFolder("D:\\Atari\\__NEW\\", "*.arc");
     EXPECT_EQ(sortedLines(log, 4), archives);
+}
+
+// Two copies of the program running "UnZip/Arc" on one folder at once: each
+// writes C:\runme.bat for every archive, and each run hands every archive to
+// the extractor once.
+TEST_F(ArcTools, TwoCopiesUnpackingAtOnceHandEachArchiveOverOncePerRun) {
+    const QStringList archives{"alpha.arc", "beta.arc", "delta.arc", "gamma.arc"};
+    for (const QString& name : archives) TempMachine::writeFile(fresh + "/" + name, "arc");
+    const QString log = useSlowExtractor();
+    const QString go = machine.root() + "/go";
+    QProcess copies[2];
+    for (QProcess& copy : copies) {
+        copy.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        copy.start(ORVALLE_TEST_COPY_EXE, {"unpack", "D:\\Atari\\__NEW\\", go});
+        ASSERT_TRUE(copy.waitForStarted());
+    }
+    TempMachine::writeFile(go, "");
+    for (QProcess& copy : copies) {
+        ASSERT_TRUE(copy.waitForFinished(60000));
+        EXPECT_EQ(copy.exitCode(), 0);
+    }
+    QStringList twice = archives + archives;
+    twice.sort();
+    EXPECT_EQ(sortedLines(log, 8), twice);
+}
+
+// An interpreter that does not read its batch file within the wait (one that
+// reads it later, one that never does) or cannot be started: each tool stops
+// at the first file it hands over and says so, naming the interpreter and its line in
+// orvalle.ini. The batch file is not written anew under it, the interpreter
+// is stopped before it has read anything, and no "Done!" follows.
+TEST_F(ArcTools, AnInterpreterThatDoesNotReadStopsEachToolAtTheFirstFile) {
+    const QStringList archives{"alpha (1).arc", "beta.arc", "gamma.arc"};
+    const QString log = useSlowExtractor();
+    const QString pidFile = machine.root() + "/interpreter.pid";
+    const auto standIn = [&](const QString& name, const QString& then) {
+        const QString path = TempMachine::writeFile(
+            machine.root() + "/bin/" + name,
+            QStringLiteral("#!/bin/bash\necho $$ > \"%1\"\n%2\n").arg(pidFile, then).toUtf8());
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return path;
+    };
+    struct Case {
+        QString interpreter;
+        QString what;
+    };
+    const QList<Case> cases = {
+        {standIn("late-cmd", QStringLiteral("sleep 1.5\nexec \"%1\" \"$@\"").arg(ORVALLE_CMD_EXE)),
+         "did not read it within 0.5 seconds, and has been stopped"},
+        {standIn("mute-cmd", "exec sleep 1000"), "did not read it within 0.5 seconds, and has been stopped"},
+        {machine.root() + "/bin/no-cmd",
+         "cannot be started: there is no program " + machine.root() + "/bin/no-cmd"},
+    };
+    frmUtility w;
+    const struct {
+        const char* tool;
+        QString batch;
+        std::function<void()> click;
+    } tools[] = {{"UnZip/Arc", "C:\\runme.bat", [&] { w.cmdUnZipFiles->click(); }},
+                 {"unArc & MkDir", "C:\\runfile.bat", [&] { w.cmdUnArcMD->click(); }},
+                 {"Rename", "C:\\rundos.bat", [&] { w.cmdRename_Click(); }}};
+    qunsetenv("ORVALLE_CMD");  // the interpreter comes from orvalle.ini
+    ReadSignal::setWaitMilliseconds(500);
+    w.txtUnZipSpec->setText("*.arc");
+    w.txtUnARC->setText("D:\\Atari\\__NEW\\");
+    const QString ini = machine.configDir() + "/orvalle.ini";
+    const QByteArray firstIni = TempMachine::readFile(ini);
+    for (const Case& c : cases) {
+        TempMachine::writeFile(ini, firstIni + "\n[Programs]\norvalle-cmd=" + c.interpreter.toUtf8() + "\n");
+        Settings::reload();
+        for (const auto& t : tools) {
+            for (const QString& name : archives) TempMachine::writeFile(fresh + "/" + name, "arc");
+            QFile::remove(pidFile);
+            ui.shown.clear();
+            t.click();
+
+            const std::string where = c.interpreter.toStdString() + ", " + t.tool;
+            ASSERT_EQ(ui.shown.size(), 1) << where << ": " << ui.shown.value(1).prompt.toStdString();
+            EXPECT_EQ(ui.shown[0].title, "Orvalle") << where;
+            EXPECT_EQ(ui.shown[0].prompt,
+                      "Stopped at D:\\Atari\\__NEW\\alpha (1).arc: nothing after it was done.\n\n" + t.batch +
+                          " was not run: its interpreter " +
+                          (c.what.startsWith("cannot") ? c.what : c.interpreter + " " + c.what) +
+                          ".\n\nIt is set by this line under [Programs] in " + machine.configDir() +
+                          "/orvalle.ini:\n\norvalle-cmd=" + c.interpreter)
+                << where;
+            EXPECT_TRUE(
+                TempMachine::readFile(machine.driveC() + "/" + t.batch.mid(3)).contains("alpha (1).arc"))
+                << where;
+            EXPECT_EQ(treeOf(fresh), archives) << where;  // nothing unpacked or renamed, no folder left
+            if (QFileInfo::exists(pidFile)) {
+                const qint64 pid = TempMachine::readFile(pidFile).trimmed().toLongLong();
+                EXPECT_TRUE(waitUntil([&] { return !ShellCommand::isRunning(pid); }, 5000)) << where;
+            }
+            EXPECT_FALSE(QFileInfo::exists(log)) << where;  // no archive reached the extractor
+        }
+    }
+    ReadSignal::setWaitMilliseconds(5000);
+}
+
+// Drive C: full: the batch file of the first archive cannot be written. The
+// message names it, the folder made for that archive goes again, and the
+// tool stops there without "done!".
+TEST_F(ArcTools, UnArcAndMkDirOnAFullDriveCNamesTheBatchFileAndRemovesTheNewFolder) {
+    const QStringList archives{"alpha.arc", "beta.arc"};
+    for (const QString& name : archives) TempMachine::writeFile(fresh + "/" + name, "arc");
+    const QString log = useSlowExtractor();
+    frmUtility w;
+    w.txtUnARC->setText("D:\\Atari\\__NEW\\");
+    {
+        FileSizeLimit full(16);
+        w.cmdUnArcMD->click();
+    }
+    ASSERT_EQ(ui.shown.size(), 1);
+    EXPECT_EQ(ui.shown[0].title, "Orvalle");
+    EXPECT_EQ(ui.shown[0].prompt,
+              QStringLiteral("Stopped at D:\\Atari\\__NEW\\alpha.arc: nothing after it was done.\n\n"
+                             "C:\\runfile.bat cannot be written (Disk full: drive C: (%1) has no room left).")
+                  .arg(machine.driveC()));
+    EXPECT_EQ(treeOf(fresh), archives);
+    EXPECT_FALSE(QFileInfo::exists(machine.driveC() + "/runfile.bat"));
+    EXPECT_FALSE(QFileInfo::exists(log));
 }
 
 TEST_F(ArcTools, UnArcAndMkDirUnpacksARealArchiveIntoItsOwnFolder) {

@@ -21,7 +21,8 @@ qint32 setValue(const QString& name, quint32 type, const QByteArray& data) {
     HKEY key = 0;
     EXPECT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, Key, &key), ERROR_SUCCESS);
     const qint32 rc = RegSetValueExA(key, name, 0, type, data, static_cast<quint32>(data.size()));
-    EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+    // The close of a key through which a value could not be stored says so too.
+    EXPECT_EQ(RegCloseKey(key), rc);
     return rc;
 }
 
@@ -145,6 +146,7 @@ TEST(Registry, AFileThatCannotBeWrittenStaysWholeAndIsReportedOnce) {
     // Once writing works again, values are stored and a new failure is reported again.
     ASSERT_TRUE(QDir(blocker).removeRecursively());
     EXPECT_EQ(setValue("sysTVMode", REG_DWORD, dword(312)), ERROR_SUCCESS);
+    EXPECT_EQ(Registry::lastFailure(), "");
     EXPECT_EQ(registryValues().value("sysTVMode"), "dword:00000138");
     ASSERT_TRUE(QDir().mkpath(blocker));
     testing::internal::CaptureStderr();
@@ -167,6 +169,7 @@ TEST(Registry, AFullDriveKeepsTheWholeOldFile) {
     }
     const std::string reported = testing::internal::GetCapturedStderr();
     EXPECT_NE(rc, ERROR_SUCCESS);
+    EXPECT_EQ(Registry::lastFailure(), "File too large");
     EXPECT_EQ(registryFileBytes(), before);
     EXPECT_EQ(QDir(QFileInfo(Registry::filePath(HKEY_CURRENT_USER)).absolutePath())
                   .entryList(QDir::Files | QDir::Hidden),

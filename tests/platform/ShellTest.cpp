@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryFile>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
 
 #include "common/ScopedPath.h"
 #include "common/TempMachine.h"
@@ -227,14 +231,102 @@ TEST_F(ShellBatch, ReturnsOnceTheInterpreterHasReadItsFile) {
     EXPECT_TRUE(waitUntil([&] { return QFileInfo::exists(ended); }, 10000));
 }
 
-// An interpreter that never says it has read its file (one of another
-// kind, or one that failed) ends the wait by ending.
-TEST_F(ShellBatch, AnInterpreterThatEndsWithoutSayingSoEndsTheWait) {
+// An interpreter that does not read its batch file within the wait, ends
+// without reading it, or cannot be started at all ran nothing: Shell says so,
+// naming the batch file, the interpreter and where it is set, and stops one
+// that still waits, so that it never reads a file written anew later.
+TEST(ShellInterpreter, OneThatDidNotReadItsFileIsNamedWithItsLineAndStopped) {
+    struct Case {
+        QByteArray script;  // empty: program names a file that is no script of ours
+        QString program;
+        QString what;
+    };
+    const QList<Case> cases = {
+        {"sleep 30\n", "sleeper",
+         "its interpreter %1 did not read it within 0.3 seconds, and has been stopped"},
+        {"exit 0\n", "quitter", "its interpreter %1 ended without reading it"},
+        {"", "missing", "its interpreter cannot be started: there is no program %1"},
+        {"", "plain", "its interpreter cannot be started: %1 is not a program that can be run"},
+    };
+    ReadSignal::setWaitMilliseconds(300);
+    for (const Case& c : cases) {
+        TempMachine m;
+        const QString pidFile = m.root() + "/interpreter.pid";
+        const QString program = m.root() + "/bin/" + c.program;
+        if (!c.script.isEmpty()) {
+            TempMachine::writeFile(program,
+                                   "#!/bin/bash\necho $$ > \"" + pidFile.toUtf8() + "\"\n" + c.script);
+            QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        } else if (c.program == "plain") {
+            TempMachine::writeFile(program, "not a program");
+        }
+        m.appendIni("[Programs]\norvalle-cmd=" + program + "\n");
+        TempMachine::writeFile(m.driveC() + "/run.bat", "first\r\n");
+        try {
+            Shell("C:\\run.bat", WindowStyle::Hide);
+            ADD_FAILURE() << c.program.toStdString() << ": no error";
+        } catch (const BatchNotRun& e) {
+            EXPECT_EQ(e.description(), "C:\\run.bat was not run: " + c.what.arg(program) +
+                                           ".\n\nIt is set by this line under [Programs] in " +
+                                           m.configDir() + "/orvalle.ini:\n\norvalle-cmd=" + program);
+        }
+        if (c.program == "sleeper") {
+            bool ok = false;
+            const qint64 pid = TempMachine::readFile(pidFile).trimmed().toLongLong(&ok);
+            ASSERT_TRUE(ok);
+            EXPECT_TRUE(waitUntil([&] { return !ShellCommand::isRunning(pid); }, 5000));
+        }
+    }
+    ReadSignal::setWaitMilliseconds(5000);
+
+    // Neither a line nor a program beside this one or on the PATH.
+    TempMachine m;
+    TempMachine::writeFile(m.driveC() + "/run.bat", "first\r\n");
+    ScopedPath nowhere(m.root() + "/empty", ScopedPath::Replace);
+    try {
+        Shell("C:\\run.bat", WindowStyle::Hide);
+        ADD_FAILURE() << "no error";
+    } catch (const BatchNotRun& e) {
+        EXPECT_EQ(
+            e.description(),
+            "C:\\run.bat was not run: its interpreter cannot be started: the program orvalle-cmd is not "
+            "on the PATH.\n\nNo line orvalle-cmd= under [Programs] in " +
+                m.configDir() + "/orvalle.ini names it, and it is neither beside test_platform (in " +
+                QCoreApplication::applicationDirPath() + ") nor on the PATH.");
+    }
+}
+
+namespace {
+
+struct PaintProbe : QWidget {
+    std::function<void()> painted;
+    void paintEvent(QPaintEvent*) override { painted(); }
+};
+
+}  // namespace
+
+// The window repaints while Shell waits for the interpreter's word, but no
+// timer (nor click) starts another handler meanwhile: one that wrote a batch
+// file would write it under the interpreter that has not read it yet.
+TEST_F(ShellBatch, TheWindowRepaintsDuringTheWaitButNoTimerRunsMeanwhile) {
+    useInterpreter(ShellFakes::kSignalRead);
     TempMachine::writeFile(go, "");
-    useInterpreter("");
+    bool inShell = false, paintedInTheWait = false, timerInTheWait = false, timerRan = false;
+    PaintProbe probe;
+    probe.painted = [&] { paintedInTheWait = paintedInTheWait || inShell; };
+    probe.show();
+    waitUntil([] { return false; }, 50);  // its first paint
+    probe.update();
+    QTimer::singleShot(1, [&] {
+        timerInTheWait = inShell;
+        timerRan = true;
+    });
+    inShell = true;
     Shell("C:\\run.bat", WindowStyle::Hide);
-    EXPECT_EQ(readByInterpreter(), "first\r\n");
-    EXPECT_TRUE(QFileInfo::exists(ended));
+    inShell = false;
+    EXPECT_TRUE(paintedInTheWait);
+    EXPECT_TRUE(waitUntil([&] { return timerRan; }));
+    EXPECT_FALSE(timerInTheWait);
 }
 
 // The pipe reaches the interpreter only: neither a program that Shell
@@ -256,24 +348,27 @@ TEST_F(ShellBatch, OnlyTheInterpreterGetsThePipe) {
     EXPECT_EQ(log, "[]\n[]\n");
 }
 
-TEST(ReadSignal, TheWaitEndsAtTheSignalAtTheEndOrAtTheBound) {
+TEST(ReadSignal, TheWaitTellsTheWordFromTheEndAndFromTheBound) {
+    using ReadSignal::Outcome;
     const struct {
         QString script;
-        bool signalled;
+        Outcome outcome;
     } cases[] = {
-        {QString(ShellFakes::kSignalRead) + "sleep 30", true},
-        {"exit 0", true},
-        {"sleep 30", false},  // holds the pipe: the bound ends the wait
+        {QString(ShellFakes::kSignalRead) + "sleep 30", Outcome::Read},
+        {"exit 0", Outcome::EndedWithoutReading},
+        {"eval \"exec $ORVALLE_CMD_READ_FD>&-\"; sleep 30", Outcome::EndedWithoutReading},
+        {"sleep 30", Outcome::NoWord},  // holds the pipe: the bound ends the wait
     };
     for (const auto& c : cases) {
         ReadSignal::Waiter waiter;
+        ASSERT_TRUE(waiter.valid());
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         waiter.addTo(environment);
         QProcess process;
         process.setProcessEnvironment(environment);
         process.start("/bin/bash", {"-c", c.script});
         ASSERT_TRUE(process.waitForStarted());
-        EXPECT_EQ(waiter.wait(500), c.signalled) << c.script.toStdString();
+        EXPECT_EQ(waiter.wait(500), c.outcome) << c.script.toStdString();
         process.kill();
         process.waitForFinished();
     }

@@ -14,17 +14,27 @@
 // arguments it was started with, one a line, then its working directory and
 // the window-style hint, into "<script>.args". It is started with an argument
 // vector like any other program; the record appears in one step (mv), so a
-// reader never sees half of it.
+// reader never sees half of it. Started as the batch-file interpreter, it
+// then says it has read its file.
 namespace ShellFakes {
 
+// The bash line with which a fake interpreter says that it
+// has read its batch file: it writes the word into the pipe that Shell waits
+// on, and closes it.
+inline const char* const kSignalRead =
+    "[ -n \"$ORVALLE_CMD_READ_FD\" ] && eval \"printf R >&$ORVALLE_CMD_READ_FD; exec "
+    "$ORVALLE_CMD_READ_FD>&-\"\n";
+
 inline QString writeRecorder(const QString& hostPath) {
-    TempMachine::writeFile(hostPath,
-                           "#!/bin/sh\n"
-                           "out=\"$0.args\"\n"
-                           ": > \"$out.tmp\"\n"
-                           "for a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$out.tmp\"; done\n"
-                           "printf 'cwd=%s\\nstyle=%s\\n' \"$(pwd -P)\" \"$ORVALLE_WINDOW_STYLE\" >> \"$out.tmp\"\n"
-                           "mv \"$out.tmp\" \"$out\"\n");
+    TempMachine::writeFile(
+        hostPath,
+        "#!/bin/bash\n"
+        "out=\"$0.args\"\n"
+        ": > \"$out.tmp\"\n"
+        "for a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$out.tmp\"; done\n"
+        "printf 'cwd=%s\\nstyle=%s\\n' \"$(pwd -P)\" \"$ORVALLE_WINDOW_STYLE\" >> \"$out.tmp\"\n"
+        "mv \"$out.tmp\" \"$out\"\n" +
+            QByteArray(kSignalRead));
     QFile::setPermissions(hostPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return hostPath;
 }
@@ -47,11 +57,6 @@ inline std::optional<QStringList> waitForRecord(const QString& recorder, int mil
         lines.removeLast();
     return lines;
 }
-
-// The shell line with which a fake interpreter (a bash script) says that it
-// has read its batch file: it closes the pipe that Shell waits on.
-inline const char* const kSignalRead =
-    "[ -n \"$ORVALLE_CMD_READ_FD\" ] && eval \"exec $ORVALLE_CMD_READ_FD>&-\"\n";
 
 inline QString canonical(const QString& hostPath) { return QFileInfo(hostPath).canonicalFilePath(); }
 

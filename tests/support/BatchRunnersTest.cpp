@@ -78,7 +78,7 @@ TEST_F(BatchRunners, BatchFilesHoldTheirEightLinesAndRunInTheirWindowStyle) {
     } cases[] = {
         {"rundos.bat",
          "Ren \"D:\\Atari\\Jumpman (1).atr\" \"Jumpman 1.atr\"\r\n\r\n\r\n\r\ncls\r\n\r\nexit\r\n\r\n", "0",
-         [] { RunDos("Ren \"D:\\Atari\\Jumpman (1).atr\" \"Jumpman 1.atr\""); }},
+         [] { RunDos("Ren \"D:\\Atari\\Jumpman (1).atr\" \"Jumpman 1.atr\"", {}); }},
         {"tmpZDbatch.bat", "del \"D:\\Atari\\_Unique\\Star Raiders.atr\"\r\n\r\n\r\n\r\nexit\r\n\r\n\r\n\r\n",
          "2", [] { DeleteFileViaBatch("D:\\Atari\\_Unique\\Star Raiders.atr"); }},
     };
@@ -106,12 +106,12 @@ TEST_F(BatchRunners, RunDosRenamesAndCopiesThroughTheInterpreter) {
     TempMachine::writeFile(atari("Games/Jumpman (1).atr"), "jump");
     QDir().mkpath(atari("_Unique"));
 
-    RunDos("Ren \"D:\\Atari\\Games\\Jumpman (1).atr\" \"Jumpman 1.atr\"");
+    RunDos("Ren \"D:\\Atari\\Games\\Jumpman (1).atr\" \"Jumpman 1.atr\"", {});
     EXPECT_FALSE(exists(atari("Games/Jumpman (1).atr")));
     EXPECT_EQ(readAll(atari("Games/Jumpman 1.atr")), "jump");
     EXPECT_FALSE(exists(onC("rundos.bat")));
 
-    RunDos("copy \"D:\\Atari\\Games\\Jumpman 1.atr\" \"D:\\Atari\\_Unique\\Jumpman 1.atr\"");
+    RunDos("copy \"D:\\Atari\\Games\\Jumpman 1.atr\" \"D:\\Atari\\_Unique\\Jumpman 1.atr\"", {});
     EXPECT_EQ(readAll(atari("_Unique/Jumpman 1.atr")), "jump");
     EXPECT_FALSE(exists(onC("rundos.bat")));
     EXPECT_TRUE(ui.shown.isEmpty());
@@ -121,7 +121,7 @@ TEST_F(BatchRunners, RunDosRenamesAndCopiesThroughTheInterpreter) {
 // interpreter always gets to read it; RunDos waits for it a second at a time.
 TEST_F(BatchRunners, RunDosKeepsItsBatchFileWhileTheInterpreterRuns) {
     useCopyingInterpreter("1.5");
-    RunDos("Ren \"D:\\Atari\\a(1).atr\" \"a1.atr\"");
+    RunDos("Ren \"D:\\Atari\\a(1).atr\" \"a1.atr\"", {});
     EXPECT_TRUE(readAll(captured() + "/rundos.bat").startsWith("Ren \"D:\\Atari\\a(1).atr\" \"a1.atr\"\r\n"));
     EXPECT_FALSE(exists(onC("rundos.bat")));
 }
@@ -131,8 +131,8 @@ TEST_F(BatchRunners, RunDosKeepsItsBatchFileWhileTheInterpreterRuns) {
 TEST_F(BatchRunners, NestedRunDosLosesNoCommand) {
     useCopyingInterpreter("0.5");
     const QString first = "Ren \"D:\\a(1).atr\" \"a1.atr\"", second = "Ren \"D:\\b(1).atr\" \"b1.atr\"";
-    QTimer::singleShot(50, [&] { RunDos(second); });
-    RunDos(first);
+    QTimer::singleShot(50, [&] { RunDos(second, {}); });
+    RunDos(first, {});
     EXPECT_EQ(readAll(captured() + "/rundos.bat"),
               (RunDosBatchLines(first) + RunDosBatchLines(second)).join("\r\n").toUtf8() + "\r\n");
     EXPECT_FALSE(exists(onC("rundos.bat")));
@@ -166,11 +166,11 @@ TEST_F(BatchRunners, ALineBreakInABatchLineIsRefusedBeforeAnythingIsWrittenOrSta
         std::function<void()> run;
     } cases[] = {
         {"rundos.bat", "a\\r\\ndel Atari.mdb\\r\\n(1).atr",
-         [] { RunDos("Ren \"D:\\Atari\\a\r\ndel Atari.mdb\r\n(1).atr\" \"a.atr\""); }},
+         [] { RunDos("Ren \"D:\\Atari\\a\r\ndel Atari.mdb\r\n(1).atr\" \"a.atr\"", {}); }},
         {"tmpZDbatch.bat", "a\\ndel Atari.mdb\\n.atr",
          [] { DeleteFileViaBatch("D:\\Atari\\_Unique\\a\ndel Atari.mdb\n.atr"); }},
         {"ataribatch.bat", "a\\rb.atr",
-         [] { WriteBatchFile("C:\\ataribatch.bat", {"Copy \"D:\\a\rb.atr\" \"D:\\x\\\""}); }},
+         [] { WriteBatchFile("C:\\ataribatch.bat", {"Copy \"D:\\a\rb.atr\" \"D:\\x\\\""}, {}); }},
     };
     QElapsedTimer timer;
     timer.start();
