@@ -95,8 +95,10 @@ private:
             // this one keeps its own name and is handled under it.
             const QString newName = StrippedName(name);
             if (!newName.isEmpty() && !FileExists(folder + newName)) {
-                RunDos(RenameCommand(folder, name, newName), {{QStringLiteral("The file"), folder + name},
-                                                              {QStringLiteral("The new name"), newName}});
+                runStep(folder + name, [&] {
+                    RunDos(RenameCommand(folder, name, newName),
+                           {{QStringLiteral("The file"), folder + name}, {QStringLiteral("The new name"), newName}});
+                });
                 if (FileExists(folder + newName)) name = newName;
             }
         }
@@ -116,11 +118,25 @@ private:
         if (!db_.programsOfTabWithCrc(EverythingTabNumber, QString::number(crc)).isEmpty()) return;
 
         const QString target = NewFileTargetName(name);
-        RunDos(CopyCommand(folder, name, destination_, target),
-               {{QStringLiteral("The file"), folder + name},
-                {QStringLiteral("The copy"), destination_ + target}});
+        runStep(folder + name, [&] {
+            RunDos(CopyCommand(folder, name, destination_, target),
+                   {{QStringLiteral("The file"), folder + name},
+                    {QStringLiteral("The copy"), destination_ + target}});
+        });
         if (!holds(destination_ + target, length, crc)) report_.notCopied.append(folder + name);
         Ui::doEvents();
+    }
+
+    // A command that could not be handed to the interpreter (its batch file
+    // not written, or not read) ends the search at that file: the next
+    // command would rewrite a batch file the interpreter may still read.
+    template <class Step>
+    void runStep(const QString& file, Step step) {
+        try {
+            step();
+        } catch (const RuntimeError& e) {
+            throw ToolStopped(e, file, {});
+        }
     }
 
     // Whether the copy arrived whole: a copy that failed (a full drive) leaves

@@ -61,7 +61,9 @@ QString FindNewFilesRefusal(const QString& sourceDir, const QString& destDir);
 // A missing "\" at the end of either folder is supplied. What could not be
 // read or copied is added to report (when given) and the walk goes on: a copy
 // counts only when the destination file, read back once the command's wait is
-// over, has the source's length and CRC.
+// over, has the source's length and CRC. A command that cannot be handed to
+// the interpreter (its batch file not written or not read) ends the walk at
+// that file with ToolStopped (FileTools.h); report keeps what came before.
 void CopyNewFiles(Catalogue& db, const QString& sDest, const QString& sPath, const QString& sSpec,
                   FindNewFilesReport* report = nullptr);
 

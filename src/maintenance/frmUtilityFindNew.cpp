@@ -2,6 +2,7 @@
 
 #include <QLineEdit>
 
+#include "maintenance/FileTools.h"
 #include "maintenance/FindNewFiles.h"
 #include "maintenance/frmUtility.h"
 #include "platform/Ui.h"
@@ -27,7 +28,14 @@ void frmUtility::cmdFindNewFiles_Click() {
             Ui::msgBox(refusal, Ui::Exclamation, Ui::ProgramTitle);
             return;
         }
-        AtariModules::CopyNewFiles(db, destination, source, pattern, &report);
+        try {
+            AtariModules::CopyNewFiles(db, destination, source, pattern, &report);
+        } catch (const AtariModules::ToolStopped& stopped) {
+            if (!report.isEmpty())
+                Ui::msgBox(AtariModules::FindNewFilesMessage(report), Ui::Exclamation, Ui::ProgramTitle);
+            Ui::msgBox(stopped.description(), Ui::Exclamation, Ui::ProgramTitle);
+            return;
+        }
     }
     Ui::msgBox(AtariModules::FindNewFilesMessage(report), report.isEmpty() ? Ui::OkOnly : Ui::Exclamation,
                Ui::ProgramTitle);

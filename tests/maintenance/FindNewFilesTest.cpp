@@ -17,6 +17,7 @@
 #include "maintenance/cCRC32.h"
 #include "maintenance/frmUtility.h"
 #include "platform/Ui.h"
+#include "platform/ReadSignal.h"
 #include "store/Catalogue.h"
 
 using namespace AtariModules;
@@ -287,6 +288,32 @@ TEST_F(FindNewFiles, WindowNamesTheCopiesThatDidNotArriveWhole) {
                                       "New, but could not be copied:\nD:\\Atari\\__NEW\\Big.atr\n"
                                       "D:\\Atari\\__NEW\\Old.atr"}));
     EXPECT_EQ(tree("_Unique"), QStringList({"Old.atr=an older file of that name", "Small.atr=small"}));
+}
+
+// An interpreter that never reads its batch file: the search stops at the
+// first file it would copy, says so and why, rewrites no batch file under
+// it, and does not claim to be complete.
+TEST_F(FindNewFiles, WindowStopsAtAFileWhoseCommandTheInterpreterDidNotRead) {
+    write("__NEW/Alpha.atr", "alpha");
+    write("__NEW/Beta.atr", "beta");
+    QDir().mkpath(host("_Unique"));
+    const QString mute = TempMachine::writeFile(machine.root() + "/bin/mute-cmd", "#!/bin/sh\nexec sleep 1000\n");
+    QFile::setPermissions(mute, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("ORVALLE_CMD", QFile::encodeName(mute));
+    ReadSignal::setWaitMilliseconds(300);
+    frmUtility form;
+    form.Form_Load();
+    form.cmdFindNewFiles->click();
+    ReadSignal::setWaitMilliseconds(5000);
+
+    ASSERT_EQ(prompts().size(), 1) << prompts().join("\n---\n").toStdString();
+    EXPECT_TRUE(prompts().at(0).startsWith("Stopped at D:\\Atari\\__NEW\\Alpha.atr: nothing after it was "
+                                          "done.\n\nC:\\rundos.bat was not run: its interpreter " +
+                                          mute + " did not read it"))
+        << prompts().at(0).toStdString();
+    EXPECT_EQ(ui.shown.at(0).title, "Orvalle");
+    EXPECT_TRUE(TempMachine::readFile(machine.driveC() + "/rundos.bat").contains("Alpha.atr"));
+    EXPECT_EQ(tree("_Unique"), QStringList());
 }
 
 TEST_F(FindNewFiles, WindowRefusesAQuoteBeforeTouchingAnything) {
