@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <functional>
 
 #include "launch/LaunchTestMachine.h"
 #include "launch/Launcher.h"
@@ -112,4 +115,42 @@ TEST_F(LaunchRun, ADoubleQuoteInTheEntrysFileRunsNothing) {
     EXPECT_TRUE(QDir(machine.atariFolder()).entryList({"pwned*"}).isEmpty());
     EXPECT_TRUE(QDir(machine.root()).entryList({"pwned*"}).isEmpty());
     qputenv("PATH", oldPath);
+}
+
+// C:\AtariRun.bat that the user cannot write (the read-only attribute), or a
+// link there that leads nowhere: the launch says so, starts nothing, and
+// neither the old file nor anything where the link points is touched.
+TEST_F(LaunchRun, ABatchFileThatMustNotBeReplacedStartsNothing) {
+    TempMachine::writeFile(machine.atariFolder() + "/Games/Jumpman.atr", "disk");
+    const qint32 code = LaunchTestMachine::addEntry("Jumpman", "D:\\Atari\\Games\\Jumpman.atr");
+    const QString batch = machine.driveC() + "/AtariRun.bat";
+    const QString nowhere = machine.root() + "/outside/EVIL.BAT";
+    QDir().mkpath(machine.root() + "/outside");
+    const std::function<void()> setUps[] = {
+        [&] {
+            TempMachine::writeFile(batch, "the old batch\r\n");
+            QFile::setPermissions(batch, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+        },
+        [&] {
+            QFile::remove(batch);
+            QFile::link(nowhere, batch);
+        },
+    };
+    for (const auto& setUp : setUps) {
+        setUp();
+        const QString old = QFileInfo(batch).isSymLink() ? QString() : QString(TempMachine::readFile(batch));
+        try {
+            Launcher::launch(code, {0, 0, 0}, "98");
+            ADD_FAILURE() << "the launch went on";
+        } catch (const RuntimeError& e) {
+            EXPECT_TRUE(e.description().contains("cannot be written")) << e.description().toStdString();
+            EXPECT_TRUE(e.description().contains("The emulator was not started."))
+                << e.description().toStdString();
+        }
+        EXPECT_FALSE(waitForRecord(diskEmulator, 300));
+        EXPECT_FALSE(QFileInfo::exists(nowhere));
+        if (!old.isEmpty()) {
+            EXPECT_EQ(QString(TempMachine::readFile(batch)), old);
+        }
+    }
 }
