@@ -174,13 +174,14 @@ void ZipExtractor::Unzip() {
         if (!foldersReady || isFolder) continue;
 
         const QString target = Drives::toHost(folder + parts->join(QLatin1Char('\\')));
-        if (QFileInfo(target).isDir()) {
+        const QFileInfo standing(target);
+        if (standing.isDir()) {
             skip(QStringLiteral("a folder of that name exists"));
             continue;
         }
         // A link of that name, broken or not, could lead anywhere: the name
         // is taken, and nothing is written or compared through it.
-        if (QFileInfo(target).isSymLink()) {
+        if (standing.isSymLink()) {
             skip(QStringLiteral("a link of that name stands in the folder"));
             continue;
         }
@@ -188,7 +189,7 @@ void ZipExtractor::Unzip() {
         // under a hidden name beside its place, so that neither a listing nor
         // a failure ever shows half a file. The files reach the disk with one
         // sync at the end, before the archive counts as unpacked.
-        const bool existed = QFileInfo::exists(target);
+        const bool existed = standing.exists();
         QFile existing(target);
         bool same = existed && existing.open(QIODevice::ReadOnly);
         std::optional<WholeFile::Writer> out;

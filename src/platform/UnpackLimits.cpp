@@ -30,19 +30,22 @@ qint64 UnpackLimits::freeBytes(const QString& hostFolder) {
 UnpackLimits::Room UnpackLimits::room(qint64 unpacked, qint64 archiveSize, const QString& hostFolder) const {
     // The size bound is passed only when both of its limits are.
     const qint64 total = std::max(totalBytes, timesArchiveSize * archiveSize);
-    Room room{total - unpacked,
-              QStringLiteral("its entries come to more than %1, over %2 times the size of the archive")
-                  .arg(sizeText(totalBytes))
-                  .arg(timesArchiveSize)};
     const qint64 free = freeBytes(hostFolder);
-    if (free >= 0 && free - keepFree < room.bytes)
-        room = {free - keepFree,
-                QStringLiteral("less than %1 would be left free on the drive").arg(sizeText(keepFree))};
-    return room;
+    if (free >= 0 && free - keepFree < total - unpacked) return {free - keepFree, true};
+    return {total - unpacked, false};
+}
+
+QString UnpackLimits::reason(const Room& room) const {
+    if (room.byFreeSpace)
+        return QStringLiteral("less than %1 would be left free on the drive").arg(sizeText(keepFree));
+    return QStringLiteral("its entries come to more than %1, over %2 times the size of the archive")
+        .arg(sizeText(totalBytes))
+        .arg(timesArchiveSize);
 }
 
 QString UnpackLimits::overLimits(qint64 unpacked, qint64 chunk, qint64 archiveSize,
                                  const QString& hostFolder) const {
+    // Asked for every piece written: the text is made only when it is needed.
     const Room left = room(unpacked, archiveSize, hostFolder);
-    return chunk > left.bytes ? left.reason : QString();
+    return chunk > left.bytes ? reason(left) : QString();
 }

@@ -14,13 +14,16 @@ struct UnpackLimits {
     qint64 keepFree = qint64(1) << 30;
 
     // How many more bytes may be written into hostFolder after `unpacked`
-    // bytes of an archive of archiveSize bytes (may be negative), and the
-    // reason to give when more are: the bound that is nearer.
+    // bytes of an archive of archiveSize bytes (may be negative), and which
+    // bound is the nearer one.
     struct Room {
         qint64 bytes = 0;
-        QString reason;
+        bool byFreeSpace = false;
     };
     Room room(qint64 unpacked, qint64 archiveSize, const QString& hostFolder) const;
+
+    // The reason to give when more than room.bytes are written.
+    QString reason(const Room& room) const;
 
     // Why unpacking must stop before the next `chunk` bytes are written, or
     // the empty text.

@@ -230,7 +230,7 @@ Outcome unpack(const QString& archive, const QString& folder, const QString& arc
         // inherited one for a full drive.
         const bool cutShort = !run.succeeded && size >= limit;
         if (cutShort && allowed < ourFileSizeLimit()) {
-            stopped = room.reason;
+            stopped = limits.reason(room);
             break;
         }
         // The check sum alone does not see zeros missing at the end.
