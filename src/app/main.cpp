@@ -6,6 +6,7 @@
 #include "maintenance/frmUtility.h"
 #include "platform/CommandLineOptions.h"
 #include "platform/Desktop.h"
+#include "platform/FileSizeSignal.h"
 #include "platform/ProgramStyle.h"
 #include "platform/Ui.h"
 
@@ -47,6 +48,7 @@ bool displayMissing() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    FileSizeSignal::takeOver();
     if (const int end = CommandLineOptions::check(argc, argv, kUsage); end >= 0) return end;
     if (argc != 1) return CommandLineOptions::refuse(kUsage);
     if (displayMissing()) return 1;

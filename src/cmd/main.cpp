@@ -8,6 +8,7 @@
 #include "cmd/UserMessages.h"
 #include "platform/CommandLineOptions.h"
 #include "platform/Drives.h"
+#include "platform/FileSizeSignal.h"
 #include "platform/ReadSignal.h"
 
 namespace {
@@ -41,6 +42,7 @@ int nesting() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    FileSizeSignal::takeOver();
     if (const int end = CommandLineOptions::check(argc, argv, kUsage); end >= 0) return end;
     if (argc != 2) return CommandLineOptions::refuse(kUsage);
 

@@ -12,6 +12,7 @@
 #include "cmd/arcx/ArcExtraction.h"
 #include "platform/CommandLineOptions.h"
 #include "platform/Drives.h"
+#include "platform/FileSizeSignal.h"
 #include "platform/Shell.h"
 
 namespace {
@@ -79,6 +80,7 @@ int report(UserMessages& messages, const QString& archive, const QString& folder
 }  // namespace
 
 int main(int argc, char** argv) {
+    FileSizeSignal::takeOver();
     // The first -r ends the options: what follows is the archive and the folder.
     int optionsEnd = 1;
     while (optionsEnd < argc && std::string_view(argv[optionsEnd]) != "-r") ++optionsEnd;

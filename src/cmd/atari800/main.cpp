@@ -22,6 +22,7 @@
 #include "keys/EmulatorInterface.h"
 #include "platform/Drives.h"
 #include "platform/EmulatorDialect.h"
+#include "platform/FileSizeSignal.h"
 #include "platform/Registry.h"
 #include "platform/Settings.h"
 #include "platform/Shell.h"
@@ -82,6 +83,7 @@ QByteArray readAll(const QString& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    FileSizeSignal::takeOver();
     UserMessages messages(argc, argv);
     Atari800Options::Request request;
     for (const QString& arg : QCoreApplication::arguments().mid(1)) {

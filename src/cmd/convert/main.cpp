@@ -11,6 +11,7 @@
 #include "cmd/convert/ConvertArguments.h"
 #include "cmd/convert/PictureConversion.h"
 #include "platform/CommandLineOptions.h"
+#include "platform/FileSizeSignal.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ int optionsEnd(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    FileSizeSignal::takeOver();
     if (const int end = CommandLineOptions::check(optionsEnd(argc, argv), argv, kUsage); end >= 0) return end;
     UserMessages messages(argc, argv);
     const QStringList arguments = QCoreApplication::arguments().mid(1);

@@ -1,0 +1,68 @@
+#include "platform/PlainFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+
+namespace PlainFile {
+namespace {
+
+int refuse(int failure, int* error) {
+    if (error) *error = failure;
+    return -1;
+}
+
+// O_NONBLOCK keeps the open of a FIFO from waiting; it is taken off again
+// once the descriptor is known to be a plain file's.
+int checked(int fd, int* error) {
+    if (fd < 0) return refuse(errno, error);
+    struct stat st {};
+    const int failure = ::fstat(fd, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : NotPlain;
+    const int flags = failure == 0 ? ::fcntl(fd, F_GETFL) : -1;
+    if (failure != 0 || flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        const int why = failure != 0 ? failure : errno;
+        ::close(fd);
+        return refuse(why, error);
+    }
+    if (error) *error = 0;
+    return fd;
+}
+
+int flagsFor(Links links) {
+    return O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (links == Links::Refuse ? O_NOFOLLOW : 0);
+}
+
+}  // namespace
+
+int open(const QString& hostPath, int* error, Links links) {
+    return checked(::open(QFile::encodeName(hostPath).constData(), flagsFor(links)), error);
+}
+
+int openAt(int folderFd, const QByteArray& name, int* error, Links links) {
+    return checked(::openat(folderFd, name.constData(), flagsFor(links)), error);
+}
+
+bool open(QFile& file, const QString& hostPath, int* error, Links links) {
+    const int fd = open(hostPath, error, links);
+    if (fd < 0) return false;
+    if (file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) return true;
+    ::close(fd);
+    if (error) *error = EIO;
+    return false;
+}
+
+bool isSpecial(const QString& hostPath) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(hostPath).constData(), &st) == 0 && !S_ISREG(st.st_mode) &&
+           !S_ISDIR(st.st_mode);
+}
+
+QString errorText(int error) {
+    if (error == NotPlain)
+        return QStringLiteral("it is not a plain file (a FIFO, a socket or a device), which is never opened");
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+}  // namespace PlainFile
