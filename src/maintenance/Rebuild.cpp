@@ -26,17 +26,21 @@ bool attempt(QList<RebuildFailure>& failures, int row, const QString& category, 
     return false;
 }
 
-// Deletes a set of rows and scans their folder again, but only once the
-// folder has been found listable: a typo in a folder box must not cost the
-// rows and the settings saved in them.
+// Deletes a set of rows and scans their folder again as one transaction: a
+// typo in a folder box, or a subfolder deep in the tree that cannot be
+// listed, must not cost the rows and the settings saved in them. The folder
+// itself is tried first, so that a typo is found before the rows are locked.
 template <class Renew>
-void renew(QList<RebuildFailure>& failures, const RebuildScanners& scanners, int row, const QString& category,
-           const QString& folder, Renew step) {
-    if (scanners.checkFolder && !attempt(failures, row, category, [&] { scanners.checkFolder(folder); })) {
-        failures.last().rowsKept = true;
-        return;
-    }
-    attempt(failures, row, category, step);
+void renew(QList<RebuildFailure>& failures, const RebuildScanners& scanners, Catalogue& db, int row,
+           const QString& category, const QString& folder, Renew step) {
+    const bool renewed =
+        (!scanners.checkFolder || attempt(failures, row, category, [&] { scanners.checkFolder(folder); })) &&
+        attempt(failures, row, category, [&] {
+            const auto transaction = db.transaction();
+            step();
+            transaction->commit();
+        });
+    if (!renewed) failures.last().rowsKept = true;
 }
 
 }  // namespace
@@ -68,7 +72,7 @@ QList<RebuildFailure> RebuildSelected(RebuildGrid& grid, const QString& atariFol
     if (grid.isTicked(cartridgeRow)) {
         const QString name = grid.tabName(cartridgeRow);
         const QString folder = grid.tabSource(cartridgeRow);
-        renew(failures, scanners, cartridgeRow, name, folder, [&] {
+        renew(failures, scanners, *db, cartridgeRow, name, folder, [&] {
             db->deleteCartridges();
             scanners.cartridges(*db, cartridgeRow, name, folder);
         });
@@ -86,7 +90,7 @@ QList<RebuildFailure> RebuildSelected(RebuildGrid& grid, const QString& atariFol
         grid.yield();
         const QString name = grid.tabName(i);
         const QString folder = grid.tabSource(i);
-        renew(failures, scanners, i, name, folder, [&] {
+        renew(failures, scanners, *db, i, name, folder, [&] {
             // By TabNumber, not by Category: favourites scanned for this row go too.
             db->deleteProgramsOfTab(i);
             scanners.programs(*db, i, name, folder);
@@ -104,7 +108,7 @@ QList<RebuildFailure> RebuildSelected(RebuildGrid& grid, const QString& atariFol
         // root of the drive.
         if (!folder.trimmed().isEmpty() && !folder.endsWith(QLatin1Char('\\'))) folder += QLatin1Char('\\');
         const QString everything = QStringLiteral("Everything");
-        renew(failures, scanners, EverythingTabNumber, everything, folder, [&] {
+        renew(failures, scanners, *db, EverythingTabNumber, everything, folder, [&] {
             db->deleteProgramsOfTab(EverythingTabNumber);
             scanners.programs(*db, EverythingTabNumber, everything, folder);
         });
@@ -124,6 +128,5 @@ QString RebuildFailureMessage(const QList<RebuildFailure>& failures) {
         else
             lines << QStringLiteral("\"%1\": %2%3").arg(f.category, f.error, kept);
     }
-    lines << QString() << QStringLiteral("Entries added before a failure are kept.");
     return lines.join(QLatin1Char('\n'));
 }

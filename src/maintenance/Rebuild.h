@@ -45,7 +45,7 @@ struct RebuildFailure {
     int row = CatalogueRow;                  // grid row, or EverythingTabNumber
     QString category;                        // the row's name as the grid showed it, or "Everything"
     QString error;
-    bool rowsKept = false;  // the folder could not be listed: nothing was deleted
+    bool rowsKept = false;  // the step was undone: its rows are as they were
 };
 
 // The two folder scanners, adding rows through the open catalogue, and the
@@ -62,10 +62,11 @@ struct RebuildScanners {
 };
 
 // Renews the ticked cartridge row, then each ticked category row, then, when
-// asked, the 'Everything' rows from the Atari folder. A step whose folder
-// cannot be listed keeps its rows as they were; a step that fails later keeps
-// the rows written so far. Either way the rebuild goes on with the next step;
-// the failures come back in the order they happened.
+// asked, the 'Everything' rows from the Atari folder. Each step is one
+// transaction: a step that fails anywhere (its folder or any folder below it
+// cannot be listed, the catalogue refuses a row) keeps its rows as they were
+// before, and the rebuild goes on with the next step; the failures come back
+// in the order they happened.
 QList<RebuildFailure> RebuildSelected(RebuildGrid& grid, const QString& atariFolder,
                                       const RebuildScanners& scanners = RebuildScanners::standard());
 

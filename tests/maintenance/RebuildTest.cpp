@@ -217,15 +217,17 @@ TEST_F(RebuildTest, AFailedStepKeepsItsRowsAndTheRestStillRuns) {
     EXPECT_EQ(failures[1].row, 3);
     EXPECT_EQ(failures[1].category, "Applications");
     EXPECT_EQ(failures[1].error, "Path not found");
-    // The rows written before each failure stay; the later steps ran.
-    EXPECT_EQ(rows(), QStringList({"3:Applications:new in D:\\Applications\\", "5::new in D:\\Music\\",
+    // A failed step is undone whole, rows written before its failure too;
+    // the later steps ran.
+    EXPECT_EQ(rows(), QStringList({"3:Applications:Old application", "5::new in D:\\Music\\",
                                    "99:Everything:new in D:\\Atari\\"}));
-    EXPECT_TRUE(cartridges().isEmpty());
+    EXPECT_EQ(cartridges(), QStringList({"OLD=D:\\Atari\\Resident\\OLD.ROM"}));
     EXPECT_EQ(log.filter("colour 3 ").last(), "colour 3 window");
 
     const QString message = RebuildFailureMessage(failures);
-    EXPECT_TRUE(message.contains("\"Resident Cartridges\": listing failed"));
-    EXPECT_TRUE(message.contains("\"Applications\": Path not found"));
+    EXPECT_TRUE(
+        message.contains("\"Resident Cartridges\": listing failed (its entries are kept as they were)"));
+    EXPECT_TRUE(message.contains("\"Applications\": Path not found (its entries are kept as they were)"));
     EXPECT_EQ(RebuildFailureMessage({{5, "", "x"}}).count("Row 5 (no name): x"), 1);
 }
 
@@ -241,7 +243,7 @@ TEST_F(RebuildTest, AFolderThatCannotBeListedKeepsItsRows) {
     RecordingGrid grid(log);
     grid.sources[0] = "D:\\Atari\\Gmaes\\";             // no such folder
     grid.sources[1] = "D:\\Atari\\Games\\JUMPMAN.ATR";  // a file
-    grid.sources[2] = "";                               // the Part's own case: emptied
+    grid.sources[2] = "";                               // an empty box: emptied
     grid.sources[3] = "D:\\Atari\\__NEW\\";             // a staging folder: emptied too
     grid.sources[4] = "D:\\Atari\\Games";               // still renewed
     grid.sources[24] = "Q:\\Resident\\";                // a drive nobody mapped
@@ -293,6 +295,73 @@ TEST_F(RebuildTest, AFolderThatCannotBeReadKeepsItsRows) {
     EXPECT_TRUE(failures[0].error.endsWith(": D:\\Atari\\Locked\\")) << failures[0].error.toStdString();
     EXPECT_TRUE(failures[0].rowsKept);
     EXPECT_EQ(rows(), QStringList({"0:Games:Old game", "1:Demos:JUMPMAN"}));
+}
+
+// A subfolder deep in the tree that cannot be listed undoes its whole step:
+// the rows of readable folders beside it and the settings saved in all of
+// them stay, also for 'Everything' and the cartridges.
+TEST_F(RebuildTest, ASubfolderThatCannotBeReadKeepsEveryRowOfItsStep) {
+    const QString games = machine.atariFolder() + "/Games";
+    TempMachine::writeFile(games + "/A.ATR", "a");
+    TempMachine::writeFile(games + "/Sub1/B.ATR", "b");
+    TempMachine::writeFile(games + "/Sub2/C.ATR", "c");
+    TempMachine::writeFile(machine.atariFolder() + "/Resident/ONE.ROM", "one");
+    TempMachine::writeFile(machine.atariFolder() + "/Resident/Sub1/TWO.ROM", "two");
+    for (const char* name : {"A", "Sub1\\B", "Sub2\\C"}) {
+        NewProgram row;
+        row.category = "Games";
+        row.name = name;
+        row.fileName1 = QString("D:\\Atari\\Games\\%1.ATR").arg(name);
+        row.machineType = 2;
+        for (const int tab : {0, 99}) {
+            row.tabNumber = tab;
+            Catalogue().addProgram(row);
+        }
+    }
+    {
+        Catalogue db;
+        db.connection().exec("UPDATE Programs SET Memory = 128, Description = 'saved by hand'");
+    }
+    Catalogue().addCartridge("OLD", "D:\\Atari\\Resident\\OLD.ROM");
+    const auto table = [] {
+        QStringList out;
+        Catalogue db;
+        sqlite::Statement st(db.connection(), "SELECT * FROM Programs ORDER BY ProgramCode");
+        while (st.step()) {
+            QStringList values;
+            for (int i = 0; i < st.columnCount(); ++i) values << st.value(i).toString();
+            out << values.join('|');
+        }
+        return out;
+    };
+    const QStringList before = table();
+
+    RecordingGrid grid(log);
+    grid.sources[0] = "D:\\Atari\\Games\\";
+    grid.sources[24] = "D:\\Atari\\Resident\\";
+    grid.ticked[0] = grid.ticked[24] = true;
+    grid.everything = true;
+    QList<RebuildFailure> failures;
+    for (const QString& locked : {games + "/Sub1", machine.atariFolder() + "/Resident/Sub1"})
+        ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::Permissions()));
+    const bool ran = runWithoutFilePrivileges(
+        [&] { failures = RebuildSelected(grid, "D:\\Atari\\", RebuildScanners::standard()); });
+    for (const QString& locked : {games + "/Sub1", machine.atariFolder() + "/Resident/Sub1"})
+        QFile::setPermissions(locked,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    ASSERT_TRUE(ran);
+
+    ASSERT_EQ(failures.size(), 3);
+    EXPECT_EQ(failures[0].row, 24);
+    EXPECT_EQ(failures[1].row, 0);
+    EXPECT_EQ(failures[2].row, EverythingTabNumber);
+    for (const RebuildFailure& f : failures) EXPECT_TRUE(f.rowsKept) << f.error.toStdString();
+    EXPECT_EQ(table(), before);
+    EXPECT_EQ(cartridges(), QStringList({"OLD=D:\\Atari\\Resident\\OLD.ROM"}));
+    const QString message = RebuildFailureMessage(failures);
+    EXPECT_TRUE(message.contains("\"Games\": ")) << message.toStdString();
+    EXPECT_TRUE(message.contains("Sub1\\ (its entries are kept as they were)")) << message.toStdString();
+    EXPECT_FALSE(message.contains("added before a failure")) << message.toStdString();
 }
 
 TEST_F(RebuildTest, ACatalogueThatCannotBeOpenedChangesNothing) {

@@ -204,6 +204,7 @@ TEST_F(UtilityRebuildTest, AFailureIsReportedByCategoryAndEverythingElseGoesOn) 
     // And the folder of Utilities has gone since it was chosen.
     form->txtTabSource[2]->setText("D:\\Atari\\Gone\\");
     for (int row : {0, 1, 2}) form->chkSelected[row]->setChecked(true);
+    const QStringList demosBefore = rowsOfTab(1);
     form->cmdRebuild->click();
 
     ASSERT_EQ(ui.shown.size(), 1);
@@ -213,9 +214,10 @@ TEST_F(UtilityRebuildTest, AFailureIsReportedByCategoryAndEverythingElseGoesOn) 
     EXPECT_TRUE(message.contains("refused by the catalogue")) << message.toStdString();
     EXPECT_TRUE(message.contains("\"Utilities\": ")) << message.toStdString();
     EXPECT_FALSE(message.contains("\"Games\"")) << message.toStdString();
-    // The rows written before the failure stay; the category before it was done.
-    EXPECT_TRUE(rowsOfTab(1).contains("Demos:A"));
-    EXPECT_FALSE(rowsOfTab(1).contains("Demos:C"));
+    // The failed category is as it was, rows written before the failure
+    // undone; the category before it was done.
+    EXPECT_EQ(rowsOfTab(1), demosBefore);
+    EXPECT_FALSE(demosBefore.contains("Demos:A"));
     EXPECT_EQ(rowsOfTab(0), QStringList({"Games:ARCHON", "Games:JUMPMAN"}));
     // The main window was refreshed all the same.
     EXPECT_EQ(listed(), QStringList({"ARCHON", "JUMPMAN"}));
