@@ -7,9 +7,9 @@
 
 #include <QFile>
 #include <cerrno>
-#include <cstring>
 
 #include "platform/Drives.h"
+#include "platform/LockFile.h"
 #include "support/FILES.h"
 
 namespace {
@@ -25,7 +25,7 @@ QString cannotLock(const QString& databasePath, int error) {
     return QStringLiteral(
                "The rebuild cannot start: the lock file %1 beside the catalogue cannot be made (%2). Nothing "
                "was changed.")
-        .arg(RebuildLock::lockPath(databasePath), QString::fromLocal8Bit(std::strerror(error)));
+        .arg(RebuildLock::lockPath(databasePath), LockFile::errorText(error));
 }
 
 }  // namespace
@@ -40,9 +40,10 @@ std::unique_ptr<RebuildLock> RebuildLock::take(const QString& databasePath, QStr
     // The holder before us removes the file as it lets go: a lock taken on
     // the file it removed is taken again on the file that stands there now.
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const int fd = host.isEmpty() ? -1 : ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        int error = ENOENT;
+        const int fd = host.isEmpty() ? -1 : LockFile::open(host, &error);
         if (fd < 0) {
-            *refusal = cannotLock(databasePath, host.isEmpty() ? ENOENT : errno);
+            *refusal = cannotLock(databasePath, error);
             return nullptr;
         }
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -52,7 +53,7 @@ std::unique_ptr<RebuildLock> RebuildLock::take(const QString& databasePath, QStr
             return nullptr;
         }
         struct stat locked, standing;
-        if (::fstat(fd, &locked) == 0 && ::stat(path.constData(), &standing) == 0 &&
+        if (::fstat(fd, &locked) == 0 && ::lstat(path.constData(), &standing) == 0 &&
             locked.st_dev == standing.st_dev && locked.st_ino == standing.st_ino)
             return std::unique_ptr<RebuildLock>(new RebuildLock(fd, host));
         ::close(fd);

@@ -7,6 +7,7 @@
 #include "common/TempMachine.h"
 #include "common/WithoutFilePrivileges.h"
 #include "maintenance/Rebuild.h"
+#include "maintenance/RebuildLock.h"
 #include "maintenance/RebuildTestRows.h"
 #include "platform/RuntimeError.h"
 #include "store/Catalogue.h"
@@ -362,6 +363,22 @@ TEST_F(RebuildTest, ASubfolderThatCannotBeReadKeepsEveryRowOfItsStep) {
     EXPECT_TRUE(message.contains("\"Games\": ")) << message.toStdString();
     EXPECT_TRUE(message.contains("Sub1\\ (its entries are kept as they were)")) << message.toStdString();
     EXPECT_FALSE(message.contains("added before a failure")) << message.toStdString();
+}
+
+// The lock beside the catalogue is never taken through a link: a link
+// there, leading nowhere, is refused and makes nothing at its far end.
+TEST_F(RebuildTest, ALinkAtTheLockFileIsRefusedAndNothingIsMadeThroughIt) {
+    const QString farEnd = machine.root() + "/made-through-link.txt";
+    const QString lockHost = machine.atariFolder() + "/Atari.ldb";
+    ASSERT_TRUE(QFile::link(farEnd, lockHost));
+    QString refusal;
+    EXPECT_EQ(RebuildLock::take(DatabasePath, &refusal), nullptr);
+    EXPECT_TRUE(refusal.contains("D:\\Atari\\Atari.ldb")) << refusal.toStdString();
+    EXPECT_TRUE(refusal.contains("it is a link")) << refusal.toStdString();
+    EXPECT_FALSE(QFile::exists(farEnd));
+    EXPECT_TRUE(QFileInfo(lockHost).isSymLink());
+    QFile::remove(lockHost);
+    EXPECT_NE(RebuildLock::take(DatabasePath, &refusal), nullptr) << refusal.toStdString();
 }
 
 TEST_F(RebuildTest, ACatalogueThatCannotBeOpenedChangesNothing) {

@@ -111,3 +111,30 @@ TEST(StartLock, AFolderThatCannotBeWrittenRefusesOnlyWithoutALockFile) {
                   ", which keeps two copies of Orvalle from starting programs at the same moment, cannot "
                   "be made (Permission denied). Nothing was started.");
 }
+
+// A link at the lock file's name, leading nowhere or to a file, is refused
+// with a message naming it: nothing is made or opened at its far end.
+TEST(StartLock, ALinkAtTheLockFileIsRefusedAndNothingIsMadeThroughIt) {
+    TempMachine m;
+    const QString farEnd = m.root() + "/made-through-link.txt";
+    for (const bool farEndExists : {false, true}) {
+        SCOPED_TRACE(farEndExists);
+        QFile::remove(farEnd);
+        if (farEndExists) TempMachine::writeFile(farEnd, "kept");
+        QFile::remove(StartLock::filePath());
+        ASSERT_TRUE(QFile::link(farEnd, StartLock::filePath()));
+        try {
+            StartLock lock;
+            ADD_FAILURE() << "taken through a link";
+        } catch (const RuntimeError& e) {
+            EXPECT_TRUE(e.description().startsWith("The lock file " + StartLock::filePath()))
+                << e.description().toStdString();
+            EXPECT_TRUE(e.description().contains("it is a link")) << e.description().toStdString();
+        }
+        EXPECT_EQ(QFile::exists(farEnd), farEndExists);
+        if (farEndExists) {
+            EXPECT_EQ(TempMachine::readFile(farEnd), "kept");
+        }
+        EXPECT_TRUE(QFileInfo(StartLock::filePath()).isSymLink());
+    }
+}
