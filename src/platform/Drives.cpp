@@ -186,8 +186,9 @@ QStringList foldComponents(const QString& pathAfterDrive) {
 
 bool hasDriveLetter(const QString& text) {
     if (text.size() < 2 || text.at(1) != QLatin1Char(':')) return false;
-    const char16_t letter = text.at(0).toUpper().unicode();
-    return letter >= u'A' && letter <= u'Z';
+    // Before any case mapping: "ı" and "ſ" upper-case to I and S.
+    const char16_t letter = text.at(0).unicode();
+    return (letter >= u'A' && letter <= u'Z') || (letter >= u'a' && letter <= u'z');
 }
 
 bool isFullPath(const QString& text) {

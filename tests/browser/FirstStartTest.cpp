@@ -164,6 +164,9 @@ TEST(FirstStart, ARefusedAnswerAsksAgainAndStoresNothing) {
         {"1:\\Atari", "1:\\Atari" + notADriveFolder},
         {".:\\Atari", ".:\\Atari" + notADriveFolder},
         {"D:Atari", "D:Atari" + notADriveFolder},
+        // Letters that upper-case to I and S, but are no drive letters.
+        {QString::fromUtf8("\xc4\xb1:\\Atari"), QString::fromUtf8("\xc4\xb1:\\Atari") + notADriveFolder},
+        {QString::fromUtf8("\xc5\xbf:\\Atari"), QString::fromUtf8("\xc5\xbf:\\Atari") + notADriveFolder},
         {"Two\nLines", "Two\\nLines" + notADriveFolder},
         // Values that would break the batch lines of every launch.
         {"D:\\At\"ari",

@@ -88,6 +88,8 @@ TEST(Drives, DriveLettersAndFullPaths) {
         {"z:\\Atari\\x", true, true}, {"D:/Atari", true, false}, {"1:\\Atari", false, false},
         {".:\\Atari", false, false}, {"Atari\\", false, false}, {"\\Atari", false, false},
         {"", false, false},         {"D", false, false},      {"\xc3\xa9:\\x", false, false},
+        // Dotless i and long s, which upper-case to I and S.
+        {"\xc4\xb1:\\Atari", false, false}, {"\xc5\xbf:\\Atari", false, false},
     };
     for (const auto& c : cases) {
         const QString text = QString::fromUtf8(c.text);
