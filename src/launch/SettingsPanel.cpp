@@ -1,13 +1,15 @@
 #include "launch/SettingsPanel.h"
 
+#include <QGroupBox>
+#include <QHash>
+#include <QLabel>
+
 #include "launch/MemoryRule.h"
 #include "platform/FitCaption.h"
+#include "platform/Registry.h"
 #include "platform/RuntimeError.h"
 #include "platform/Ui.h"
 #include "store/Catalogue.h"
-
-#include <QGroupBox>
-#include <QLabel>
 
 // The pictures live in a resource of this static library; naming it here keeps
 // the linker from dropping it.
@@ -63,15 +65,15 @@ SettingsPanel::SettingsPanel(QWidget* parent) : QWidget(parent) {
 
     lblLabel[6] = label(frame8Bit, QStringLiteral("Operating System:"), {8, 126, 200, 16});
     lblLabel[5] = label(frame8Bit, QStringLiteral("Memory:"), {300, 126, 100, 16});
-    const QString machines[] = {QStringLiteral("400/800 A"), QStringLiteral("400/800 B"), QStringLiteral("XL / XE")};
-    for (int i = 0; i < 3; ++i)
-        chkOSType[i] = checkBox(frame8Bit, machines[i], {8 + 92 * i, 144, 92, 20});
+    const QString machines[] = {QStringLiteral("400/800 A"), QStringLiteral("400/800 B"),
+                                QStringLiteral("XL / XE")};
+    for (int i = 0; i < 3; ++i) chkOSType[i] = checkBox(frame8Bit, machines[i], {8 + 92 * i, 144, 92, 20});
     chkOSType[1]->setValue(1);
     cmbRAM = comboBox(frame8Bit, {300, 142, 102, 22},
-                      {QStringLiteral("4 K"), QStringLiteral("8 K"), QStringLiteral("16 K"), QStringLiteral("32 K"),
-                       QStringLiteral("48 K"), QStringLiteral("64 K"), QStringLiteral("128 K"),
-                       QStringLiteral("320 K (compy)"), QStringLiteral("320 K (rambo)"), QStringLiteral("576 K"),
-                       QStringLiteral("1088 K")},
+                      {QStringLiteral("4 K"), QStringLiteral("8 K"), QStringLiteral("16 K"),
+                       QStringLiteral("32 K"), QStringLiteral("48 K"), QStringLiteral("64 K"),
+                       QStringLiteral("128 K"), QStringLiteral("320 K (compy)"),
+                       QStringLiteral("320 K (rambo)"), QStringLiteral("576 K"), QStringLiteral("1088 K")},
                       {4, 8, 16, 32, 48, 64, 128, 321, 320, 576, 1088}, QStringLiteral("48 K"));
 
     lblLabel[7] = label(frame8Bit, QStringLiteral("Video Sys."), {8, 174, 52, 30});
@@ -83,19 +85,20 @@ SettingsPanel::SettingsPanel(QWidget* parent) : QWidget(parent) {
     chkNTSC->setValue(1);
     chkBasic = checkBox(frame8Bit, QStringLiteral("Basic Off"), {62, 206, 78, 22});
     cmbArtifact = comboBox(frame8Bit, {142, 206, 90, 22},
-                           {QStringLiteral("None"), QStringLiteral("Blue/Brown 1"), QStringLiteral("Blue/Brown 2"),
-                            QStringLiteral("GTIA"), QStringLiteral("CTIA")},
+                           {QStringLiteral("None"), QStringLiteral("Blue/Brown 1"),
+                            QStringLiteral("Blue/Brown 2"), QStringLiteral("GTIA"), QStringLiteral("CTIA")},
                            {}, QStringLiteral("None"));
     cmbStretch = comboBox(frame8Bit, {234, 206, 78, 22},
-                          {QStringLiteral("Normal"), QStringLiteral("Smooth"), QStringLiteral("Scan Lines")}, {},
-                          QStringLiteral("None"));
+                          {QStringLiteral("Normal"), QStringLiteral("Smooth"), QStringLiteral("Scan Lines")},
+                          {}, QStringLiteral("None"));
     cmbResCart = comboBox(frame8Bit, {314, 206, 88, 22}, {}, {}, QString());
 
     // Connected after the start state is set: the designed state runs no handler.
     connect(chkBasic, &ValueCheckBox::Click, this, [this] { Ui::guard([this] { chkBasic_Click(); }); });
     connect(chkNTSC, &ValueCheckBox::Click, this, [this] { Ui::guard([this] { chkNTSC_Click(); }); });
     for (qint16 i = 0; i < 3; ++i)
-        connect(chkOSType[i], &ValueCheckBox::Click, this, [this, i] { Ui::guard([this, i] { chkOSType_Click(i); }); });
+        connect(chkOSType[i], &ValueCheckBox::Click, this,
+                [this, i] { Ui::guard([this, i] { chkOSType_Click(i); }); });
     connect(cmbResCart, &ListComboBox::Click, this, [this] { Ui::guard([this] { cmbResCart_Click(); }); });
 }
 
@@ -109,17 +112,14 @@ void SettingsPanel::chkNTSC_Click() {
 }
 
 void SettingsPanel::chkOSType_Click(qint16 Index) {
-    if (InOSTypeClick)
-        return;
+    if (InOSTypeClick) return;
     // Checked before anything changes, so that a bad index cannot leave the
     // boxes half set and InOSTypeClick held.
     if (Index < 0 || Index >= static_cast<qint16>(chkOSType.size()))
         throw RuntimeError(ErrorNumber::SubscriptOutOfRange, QStringLiteral("Subscript out of range"));
     InOSTypeClick = true;
-    for (QLabel* picture : picAtari)
-        picture->setVisible(false);
-    for (ValueCheckBox* box : chkOSType)
-        box->setValue(0);
+    for (QLabel* picture : picAtari) picture->setVisible(false);
+    for (ValueCheckBox* box : chkOSType) box->setValue(0);
     chkOSType[Index]->setValue(1);
     picAtari[Index]->setVisible(true);
     if (const auto memory = MemoryRule::adjustmentFor(Index, cmbRAM->text())) {
@@ -131,8 +131,7 @@ void SettingsPanel::chkOSType_Click(qint16 Index) {
 
 void SettingsPanel::cmbResCart_Click() {
     const int index = cmbResCart->listIndex();
-    if (index < 0)
-        return;  // no item chosen: nothing to write
+    if (index < 0) return;  // no item chosen: nothing to write
     QString path;
     {
         Catalogue catalogue;
@@ -141,7 +140,29 @@ void SettingsPanel::cmbResCart_Click() {
             cartridge && !cartridge->cartPath.isNull())
             path = cartridge->cartPath.toString();
     }
-    EmulatorRegistry::apply(EmulatorRegistry::cartridgeChoiceWrites(path));
+    try {
+        EmulatorRegistry::apply(EmulatorRegistry::cartridgeChoiceWrites(path));
+    } catch (const RuntimeError&) {
+        // A launch with a cartridge chosen leaves the cartridge values as the
+        // registry holds them: the box must not claim another one.
+        showRegistryCartridge();
+        throw;
+    }
+}
+
+void SettingsPanel::showRegistryCartridge() {
+    const QString held = Registry::readValues(HKEY_CURRENT_USER, EmulatorRegistry::KeyPath)
+                             .value(QStringLiteral("fileromcartridge"))
+                             .text;
+    int shown = held.isEmpty() ? 0 : -1;
+    if (!held.isEmpty()) {
+        QHash<qint32, QString> paths;
+        for (const CartridgeRecord& cartridge : Catalogue().cartridges())
+            if (!cartridge.cartPath.isNull()) paths.insert(cartridge.cartCode, cartridge.cartPath.toString());
+        for (int i = 1; i < cmbResCart->count() && shown < 0; ++i)
+            if (paths.value(cmbResCart->itemDataOf(i)) == held) shown = i;
+    }
+    cmbResCart->setListIndex(shown);
 }
 
 EmulatorRegistry::PanelState SettingsPanel::launchState() const {

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "launch/EmulatorRegistry.h"
-#include "launch/ListComboBox.h"
-#include "launch/ValueCheckBox.h"
-
 #include <QPixmap>
 #include <QRect>
 #include <QWidget>
 #include <array>
 #include <map>
+
+#include "launch/EmulatorRegistry.h"
+#include "launch/ListComboBox.h"
+#include "launch/ValueCheckBox.h"
 
 class QGroupBox;
 class QLabel;
@@ -61,8 +61,12 @@ public:
     void chkNTSC_Click();
     void chkOSType_Click(qint16 Index);
     // Writes the chosen cartridge's path (read from the catalogue at
-    // DatabasePath) into the emulator's registry values.
+    // DatabasePath) into the emulator's registry values. When they cannot
+    // be saved, the box goes back to the cartridge the registry holds.
     void cmbResCart_Click();
+    // Selects the item of the cartridge that the registry holds ("No
+    // Cartridge" for none; nothing when it is none of the items).
+    void showRegistryCartridge();
 
     // What a launch reads from the panel.
     EmulatorRegistry::PanelState launchState() const;

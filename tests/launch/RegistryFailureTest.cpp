@@ -77,6 +77,37 @@ TEST_F(RegistryFailure, AReadOnlyRegistryFileIsNamedAndNothingStarts) {
     EXPECT_EQ(LaunchTestMachine::entry(jumpman).machineType.toInt(), 2);  // the save itself was stored
 }
 
+// A cartridge choice that cannot be saved leaves the box on the cartridge
+// the registry holds, so that the next launch, which keeps the registry's
+// cartridge while one is chosen, starts the one the box shows.
+TEST_F(RegistryFailure, AFailedCartridgeChoiceShowsTheCartridgeTheRegistryHolds) {
+    Catalogue().addCartridge("Star", "D:\\Atari\\Carts\\star.rom");
+    w.loadTabs();
+    const auto choose = [&](int index) {
+        w.settings->cmbResCart->setCurrentIndex(index);
+        emit w.settings->cmbResCart->activated(index);
+    };
+    choose(2);
+    ASSERT_TRUE(ui.shown.isEmpty());
+    ASSERT_EQ(registryText(registryValues().value("fileRomCartridge")), "D:\\Atari\\Carts\\star.rom");
+
+    ASSERT_EQ(::chmod(QFile::encodeName(registry).constData(), 0444), 0);
+    for (const int refused : {1, 0}) {
+        SCOPED_TRACE(refused);
+        choose(refused);
+        ASSERT_EQ(ui.shown.size(), 1);
+        EXPECT_TRUE(ui.shown[0].prompt.contains("cannot be saved in the registry file"));
+        ui.shown.clear();
+        EXPECT_EQ(w.settings->cmbResCart->listIndex(), 2);
+        EXPECT_EQ(w.settings->cmbResCart->text(), "Star");
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(registry).constData(), 0644), 0);
+    w.prgList->setListIndex(2);
+    w.prgList->eventGuard([&] { w.prgList_KeyPress(13); });
+    EXPECT_TRUE(interpreterStarted(10000));
+    EXPECT_EQ(registryText(registryValues().value("fileRomCartridge")), "D:\\Atari\\Carts\\star.rom");
+}
+
 // A full drive: the launch that would start Zaxxon with Archon's settings
 // starts nothing, and the registry file keeps Archon's whole.
 TEST_F(RegistryFailure, AFullDriveIsNamedAndNothingStarts) {
