@@ -1,10 +1,13 @@
 #include "browser/frmMain.h"
 
 #include "platform/Drives.h"
+#include "platform/PlainFile.h"
 #include "store/Catalogue.h"
 #include "support/FILES.h"
 
+#include <QFile>
 #include <QGroupBox>
+#include <QImageReader>
 #include <QPixmap>
 #include <cmath>
 #include <optional>
@@ -99,9 +102,12 @@ void frmMain::prgList_Click() {
         const QString path = atariDir + QStringLiteral("ProgramImages\\") + caption + QLatin1Char('\\') + name +
                              QStringLiteral(".jpg");
         // A file that cannot be read (the converter may still be writing it)
-        // shows the default picture, like a missing one.
-        if (FileExists(path))
-            picture.load(Drives::toHost(path));
+        // shows the default picture, like a missing one; so does a FIFO or a
+        // device of that name, which is never opened to be read.
+        if (QFile file; FileExists(path) && PlainFile::open(file, Drives::toHost(path))) {
+            QImageReader reader(&file);
+            picture = QPixmap::fromImageReader(&reader);
+        }
     }
     imgProgramImage->setPixmap(picture.isNull() ? imgDefault->pixmap() : picture);
 

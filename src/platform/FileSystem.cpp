@@ -3,6 +3,7 @@
 #include "platform/Drives.h"
 #include "platform/FileSystemInternal.h"
 #include "platform/LineBreaks.h"
+#include "platform/PlainFile.h"
 #include "platform/RuntimeError.h"
 #include "platform/UserAccess.h"
 #include "platform/WholeFile.h"
@@ -256,7 +257,8 @@ void FileCopy(const QString& source, const QString& destination) {
         if (S_ISDIR(to.st_mode) || !UserAccess::writable(to))
             raise(ErrorNumber::PathFileAccessError);
     }
-    if (!QFile(sourceHost).open(QIODevice::ReadOnly))
+    // A FIFO or a device is never read: its open alone may wait for ever.
+    if (QFile source; !PlainFile::open(source, sourceHost))
         raise(ErrorNumber::PermissionDenied);
     // Written beside the target and renamed over it when complete; the copy
     // keeps the original's read-only state, as on the platform.

@@ -2,6 +2,7 @@
 
 #include "platform/FileSystem.h"
 #include "platform/FileSystemInternal.h"
+#include "platform/PlainFile.h"
 #include "platform/RuntimeError.h"
 #include "platform/UserAccess.h"
 
@@ -64,8 +65,10 @@ BinaryFileReader::BinaryFileReader(const QString& path) {
         raise(ErrorNumber::FileNotFound);
     if (!S_ISREG(st.st_mode))
         raise(ErrorNumber::PathFileAccessError);
-    file_ = std::make_unique<QFile>(host);
-    if (!file_->open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+    // Opened without blocking: a FIFO put in the file's place meanwhile is
+    // refused, never waited on.
+    file_ = std::make_unique<QFile>();
+    if (!PlainFile::open(*file_, host)) {
         file_.reset();
         raise(ErrorNumber::PathFileAccessError);
     }

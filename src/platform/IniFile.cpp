@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include "platform/PlainFile.h"
+
 namespace {
 
 QString withoutComment(const QString& line) {
@@ -39,8 +41,8 @@ IniFile IniFile::fromText(const QString& text) {
 }
 
 IniFile IniFile::load(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
+    QFile file;
+    if (!PlainFile::open(file, path)) return {};
     return fromText(QString::fromUtf8(file.readAll()));
 }
 

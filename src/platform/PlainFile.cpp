@@ -17,9 +17,13 @@ int refuse(int failure, int* error) {
 // O_NONBLOCK keeps the open of a FIFO from waiting; it is taken off again
 // once the descriptor is known to be a plain file's.
 int checked(int fd, int* error) {
-    if (fd < 0) return refuse(errno, error);
+    // A socket cannot be opened at all (ENXIO), nor can a device without its driver.
+    if (fd < 0) return refuse(errno == ENXIO ? NotPlain : errno, error);
     struct stat st {};
-    const int failure = ::fstat(fd, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : NotPlain;
+    const int failure = ::fstat(fd, &st) != 0 ? errno
+                        : S_ISREG(st.st_mode) ? 0
+                        : S_ISDIR(st.st_mode) ? EISDIR
+                                              : NotPlain;
     const int flags = failure == 0 ? ::fcntl(fd, F_GETFL) : -1;
     if (failure != 0 || flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
         const int why = failure != 0 ? failure : errno;
@@ -51,12 +55,6 @@ bool open(QFile& file, const QString& hostPath, int* error, Links links) {
     ::close(fd);
     if (error) *error = EIO;
     return false;
-}
-
-bool isSpecial(const QString& hostPath) {
-    struct stat st {};
-    return ::stat(QFile::encodeName(hostPath).constData(), &st) == 0 && !S_ISREG(st.st_mode) &&
-           !S_ISDIR(st.st_mode);
 }
 
 QString errorText(int error) {

@@ -19,8 +19,8 @@ inline constexpr int NotPlain = ENOSTR;
 enum class Links { Follow, Refuse };
 
 // A descriptor of the plain file hostPath, open for reading in blocking
-// mode, close-on-exec; -1 with *error set (NotPlain for anything but a plain
-// file, or the open's errno).
+// mode, close-on-exec; -1 with *error set (EISDIR for a folder, NotPlain
+// for anything else that is no plain file, or the open's errno).
 int open(const QString& hostPath, int* error = nullptr, Links links = Links::Follow);
 
 // The same, relative to an open folder.
@@ -30,10 +30,6 @@ int openAt(int folderFd, const QByteArray& name, int* error = nullptr, Links lin
 // itself; false with *error set when hostPath is no plain file or cannot be
 // opened.
 bool open(QFile& file, const QString& hostPath, int* error = nullptr, Links links = Links::Follow);
-
-// Whether hostPath names anything but a plain file or a folder (a FIFO, a
-// socket, a device), links followed; false when nothing is there.
-bool isSpecial(const QString& hostPath);
 
 // A failure as a sentence for the user.
 QString errorText(int error);

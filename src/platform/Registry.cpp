@@ -1,5 +1,6 @@
 #include "platform/Registry.h"
 
+#include "platform/PlainFile.h"
 #include "platform/Settings.h"
 #include "platform/WholeFile.h"
 
@@ -139,9 +140,9 @@ qint32 load(const QString& file, RegFile* out) {
         state().lastFailure.clear();
         return ERROR_SUCCESS;
     }
-    if (!f.open(QIODevice::ReadOnly)) {
-        report(file, f.errorString());
-        return f.error() == QFileDevice::PermissionsError ? ERROR_ACCESS_DENIED : ERROR_REGISTRY_IO_FAILED;
+    if (int error = 0; !PlainFile::open(f, file, &error)) {
+        report(file, PlainFile::errorText(error));
+        return errnoCode(error);
     }
     const QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -241,17 +242,23 @@ TEST_F(DetailsPanelTest, PictureFromTheActiveTabsFolderElseTheDefault) {
     add("Jumpman", "D:\\Atari\\Games\\jumpman.atr");
     add("Archon", "D:\\Atari\\Games\\archon.atr");
     add("Broken", "D:\\Atari\\Games\\broken.atr");
+    add("Piped", "D:\\Atari\\Games\\piped.atr");
     add("Jumpman", "D:\\Atari\\Games\\jumpman.atr", {}, "Favourites");
     add("Archon", "D:\\Atari\\Games\\archon.atr", {}, "Favourites");
     writePicture("Games", "Jumpman");
     writePicture("Favourites", "Archon");
     TempMachine::writeFile(machine.atariFolder() + "/ProgramImages/Games/Broken.jpg", "not a picture");
+    const QByteArray fifo = QFile::encodeName(machine.atariFolder() + "/ProgramImages/Games/Piped.jpg");
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0644), 0);
     auto w = open();
 
     select(*w, "Jumpman");
     EXPECT_EQ(w->imgProgramImage->pixmap().size(), QSize(40, 30));
     // A file that cannot be read shows the default picture, as a missing one does.
     select(*w, "Broken");
+    EXPECT_TRUE(showsDefaultPicture(*w));
+    // So does a FIFO of that name, which is never opened: it would wait for a writer.
+    select(*w, "Piped");
     EXPECT_TRUE(showsDefaultPicture(*w));
     select(*w, "Jumpman");
     select(*w, "Archon");

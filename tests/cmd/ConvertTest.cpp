@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -105,6 +106,7 @@ TEST_F(Converter, AFailureWritesNothingLogsOneLineAndIsShown) {
     for (int y = 0; y < screen.height(); ++y)
         for (int x = 0; x < screen.width(); ++x) screen.setPixel(x, y, noise.generate() | 0xff000000u);
     ASSERT_TRUE(screen.save(a + "/screen.png"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(a + "/fifo.png").constData(), 0644), 0);
     const QString nothing = "\n\nNothing was written.";
     const QString kept = "\n\nNothing was written; the older picture of that name is kept as it was.";
     const struct {
@@ -119,6 +121,13 @@ TEST_F(Converter, AFailureWritesNothingLogsOneLineAndIsShown) {
         {a + "/snapshot.png", images + "/Old.jpg", a + "/snapshot.png: not a picture",
          "The picture " + images + "/Old.jpg could not be made: the screenshot " + a +
              "/snapshot.png cannot be read as a picture (*)." + kept},
+        // Never opened: the open of a FIFO would wait for a writer.
+        {a + "/fifo.png", images + "/Old.jpg",
+         a + "/fifo.png: cannot be read (it is not a plain file (a FIFO, a socket or a device)",
+         "The picture " + images + "/Old.jpg could not be made: the screenshot " + a +
+             "/fifo.png cannot be read (it is not a plain file (a FIFO, a socket or a device), which is never "
+             "opened)." +
+             kept},
         {a + "/screen.png", a + "/ProgramImages/Games/Jumping Jack.jpg",
          a + "/ProgramImages/Games/Jumping Jack.jpg: cannot be written (No such file or directory)",
          "The picture " + a + "/ProgramImages/Games/Jumping Jack.jpg could not be made: its folder " + a +

@@ -23,6 +23,7 @@
 #include "platform/Drives.h"
 #include "platform/EmulatorDialect.h"
 #include "platform/FileSizeSignal.h"
+#include "platform/PlainFile.h"
 #include "platform/Registry.h"
 #include "platform/Settings.h"
 #include "platform/Shell.h"
@@ -76,8 +77,8 @@ QString shown(const QStringList& argv) {
 }
 
 QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return !path.isEmpty() && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    QFile file;
+    return !path.isEmpty() && PlainFile::open(file, path) ? file.readAll() : QByteArray();
 }
 
 }  // namespace

@@ -3,11 +3,13 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
 
+#include "platform/PlainFile.h"
 #include "platform/WholeFile.h"
 
 namespace PictureConversion {
@@ -58,10 +60,16 @@ Result written(const QString& target, const QByteArray& bytes) {
 }  // namespace
 
 Result convert(const QString& source, const QString& target) {
-    if (!QFileInfo(source).isFile())
-        return failed(target, QStringLiteral("%1: no such picture").arg(source),
-                      QStringLiteral("the screenshot %1 is not there").arg(source));
-    QImageReader reader(source);
+    QFile file;
+    if (int error = 0; !PlainFile::open(file, source, &error))
+        return error == ENOENT || error == ENOTDIR
+                   ? failed(target, QStringLiteral("%1: no such picture").arg(source),
+                            QStringLiteral("the screenshot %1 is not there").arg(source))
+                   : failed(target,
+                            QStringLiteral("%1: cannot be read (%2)").arg(source, PlainFile::errorText(error)),
+                            QStringLiteral("the screenshot %1 cannot be read (%2)")
+                                .arg(source, PlainFile::errorText(error)));
+    QImageReader reader(&file);
     const QImage image = reader.read();
     if (image.isNull())
         return failed(target, QStringLiteral("%1: not a picture (%2)").arg(source, reader.errorString()),
