@@ -203,16 +203,24 @@ TEST_F(ArcTools, UnArcAndMkDirOnAFullDriveCNamesTheBatchFileAndRemovesTheNewFold
 }
 
 // The tool waits for the extractor's end, however long it takes: by then
-// every file is in place, and the archive is gone.
+// every file is in place, and the archive is gone. A read-only one (copied
+// from a CD) is unpacked too, and named as kept.
 TEST_F(ArcTools, UnArcAndMkDirUnpacksARealArchiveIntoItsOwnFolderAndThenDeletesIt) {
-    TempMachine::writeFile(fresh + "/GAMES.ARC", RealArc::archiveOf(RealArc::sampleFiles()));
+    const QByteArray archive = RealArc::archiveOf(RealArc::sampleFiles());
+    TempMachine::writeFile(fresh + "/GAMES.ARC", archive);
+    const QString locked = TempMachine::writeFile(fresh + "/LOCKED.ARC", archive);
+    QFile::setPermissions(locked, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
     useOurExtractor();
 
-    EXPECT_EQ(UnArcFolder("D:\\Atari\\__NEW\\", "*.arc"), QStringList());
+    EXPECT_EQ(UnArcFolder("D:\\Atari\\__NEW\\", "*.arc"),
+              QStringList{"D:\\Atari\\__NEW\\LOCKED.ARC: kept: unpacked, but it cannot be deleted (Path/File "
+                          "access error)"});
 
-    EXPECT_EQ(treeOf(fresh), QStringList({"GAMES", "GAMES/GAME.XEX", "GAMES/README.TXT"}));
-    for (const auto& [name, bytes] : RealArc::sampleFiles())
-        EXPECT_EQ(readAll(fresh + "/GAMES/" + name), bytes) << name.toStdString();
+    EXPECT_EQ(treeOf(fresh), QStringList({"GAMES", "GAMES/GAME.XEX", "GAMES/README.TXT", "LOCKED",
+                                          "LOCKED.ARC", "LOCKED/GAME.XEX", "LOCKED/README.TXT"}));
+    for (const QString folder : {"GAMES", "LOCKED"})
+        for (const auto& [name, bytes] : RealArc::sampleFiles())
+            EXPECT_EQ(readAll(fresh + "/" + folder + "/" + name), bytes) << name.toStdString();
 }
 
 // An archive with a damaged entry, through the window: the good entry is
