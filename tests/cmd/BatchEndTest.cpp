@@ -52,20 +52,26 @@ protected:
     QString pidFile(const char* name) const { return m.root() + "/" + name + ".pid"; }
     QString onD(const char* name) const { return QString("D:\\Atari\\") + name; }
 
-    // Runs C:\end.bat holding the lines through orvalle-cmd, asking for the
-    // end unless told not to; meanwhile runs once the interpreter has read
-    // the file, with its process id. How the run ended.
-    RunEnd run(const QStringList& lines, const std::function<void(qint64)>& meanwhile = {},
-               ReadSignal::Waiter::Asks asks = ReadSignal::Waiter::Asks::End) {
+    // Starts orvalle-cmd on C:\end.bat holding the lines, with the waiter's
+    // pipe, and waits until it has read the file.
+    void start(QProcess& interpreter, ReadSignal::Waiter& waiter, const QStringList& lines) {
         const QString batch = TempMachine::writeFile(m.driveC() + "/end.bat", lines.join("\r\n").toUtf8());
-        ReadSignal::Waiter waiter(asks);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         waiter.addTo(environment);
-        QProcess interpreter;
         interpreter.setProcessEnvironment(environment);
         interpreter.start(ORVALLE_CMD_EXE, {batch});
         EXPECT_TRUE(interpreter.waitForStarted(Patience));
         EXPECT_EQ(waiter.wait(Patience), ReadSignal::Outcome::Read);
+    }
+
+    // Runs the lines, asking for the end unless told not to; meanwhile runs
+    // once the interpreter has read them, with its process id. How the run
+    // ended.
+    RunEnd run(const QStringList& lines, const std::function<void(qint64)>& meanwhile = {},
+               ReadSignal::Waiter::Asks asks = ReadSignal::Waiter::Asks::End) {
+        ReadSignal::Waiter waiter(asks);
+        QProcess interpreter;
+        start(interpreter, waiter, lines);
         if (meanwhile) meanwhile(interpreter.processId());
         const RunEnd end = waiter.waitForEnd();
         EXPECT_TRUE(interpreter.waitForFinished(Patience));
@@ -122,6 +128,21 @@ TEST_F(BatchEnd, WithoutTheAskTheLastProgramIsNotWaitedFor) {
     const QString lingering = pidFile("lingering");
     EXPECT_EQ(run({"prog linger " + lingering}, {}, ReadSignal::Waiter::Asks::ReadOnly), RunEnd::CutShort);
     EXPECT_TRUE(ShellCommand::isRunning(prog.pidOf(lingering, Patience)));
+}
+
+// The caller gone before the end (the program closed meanwhile): the
+// interpreter still runs every line and ends normally, its last word going
+// nowhere.
+TEST_F(BatchEnd, ACallerGoneMeanwhileLeavesTheRunWhole) {
+    QProcess interpreter;
+    {
+        ReadSignal::Waiter waiter(ReadSignal::Waiter::Asks::End);
+        start(interpreter, waiter, {"prog ok " + onD("done.txt")});
+    }
+    ASSERT_TRUE(interpreter.waitForFinished(Patience));
+    EXPECT_EQ(interpreter.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(interpreter.exitCode(), 0);
+    EXPECT_TRUE(QFileInfo::exists(m.atariFolder() + "/done.txt"));
 }
 
 struct PaintProbe : QWidget {
