@@ -12,6 +12,7 @@
 #include "cmd/AssociationHint.h"
 #include "cmd/FileCommands.h"
 #include "platform/Drives.h"
+#include "platform/MissingFile.h"
 #include "platform/RuntimeError.h"
 #include "platform/Settings.h"
 #include "platform/Shell.h"
@@ -54,17 +55,6 @@ QString decode(const QByteArray& bytes) {
     QStringDecoder utf8(QStringDecoder::Utf8);
     const QString text = utf8(bytes);
     return utf8.hasError() ? QString::fromLatin1(bytes) : text;
-}
-
-// What "start" tells the user of a document or program that is not there.
-QString notFoundMessage(const QString& windowsPath, const QString& hostPath) {
-    const QString where =
-        hostPath.isEmpty() ? QStringLiteral("its drive %1 is not in the drive map").arg(windowsPath.left(2))
-                           : QStringLiteral("there is no %1").arg(hostPath);
-    return QStringLiteral(
-               "%1 cannot be found (%2).\n\nIt may have been moved, renamed or deleted. Check the "
-               "name and try again.")
-        .arg(windowsPath, where);
 }
 
 int inheritedWindowStyle() {
@@ -149,7 +139,7 @@ BatchInterpreter::Flow BatchInterpreter::runFile(const QStringList& lines, const
     Flow flow = Flow::Next;
     for (qsizetype i = 0; i < lines.size() && flow == Flow::Next; ++i) {
         lineNumber_ = int(i + 1);
-        flow = runLine(lines.at(i).trimmed(), laterWork.at(i));
+        flow = runLine(lines.at(i).trimmed(), laterWork.at(i) || waitForEachProgram);
         if (flow == Flow::Exit)
             how = QStringLiteral("exit at line %1").arg(lineNumber_);
         else if (flow == Flow::HandOver)
@@ -266,10 +256,11 @@ void BatchInterpreter::runCommand(const QString& commandLine, bool wait, Origin 
     fail(QStringLiteral(
              "'%1' is not recognized as an internal or external command, operable program or batch file.")
              .arg(split.program));
-    // A launch whose file was moved away would otherwise show nothing at all.
-    const QString host = Drives::toHost(document);
-    if (origin == Origin::Start && tellUser && !document.isEmpty() && !QFileInfo::exists(host))
-        tellUser(notFoundMessage(document, host));
+    // A launch whose file was moved away would otherwise show nothing at
+    // all. A word that is no path (a mistyped command) keeps to the error line.
+    const bool namesPath = origin == Origin::Start || Drives::isFullPath(split.program);
+    if (namesPath && tellUser && !document.isEmpty() && MissingFile::missing(document))
+        tellUser(MissingFile::message(document));
 }
 
 // A document opens through [Associations]: ".atr=atari800 %1", where %1 is
@@ -336,10 +327,12 @@ bool BatchInterpreter::startProcess(const QStringList& argv, bool wait) {
         return false;
     }
     process.waitForFinished(-1);
-    if (process.exitStatus() == QProcess::CrashExit)
+    if (process.exitStatus() == QProcess::CrashExit) {
         fail(QStringLiteral("%1 ended abnormally").arg(shown));
-    else
+    } else {
         note(QStringLiteral("ran %1, exit code %2").arg(shown).arg(process.exitCode()));
+        if (process.exitCode() != 0) complete_ = false;
+    }
     return true;
 }
 
@@ -355,6 +348,7 @@ QString BatchInterpreter::absolute(const QString& path) const {
 }
 
 void BatchInterpreter::fail(const QString& message) {
+    complete_ = false;
     std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
     std::fflush(stderr);
     appendCmdLog(QStringLiteral("%1:%2: error: %3").arg(batchName_).arg(lineNumber_).arg(message));

@@ -20,7 +20,9 @@
 //
 // A program line is waited for only when a later line has work to do (not
 // just cls or exit), so that the order of the lines holds; otherwise the
-// program is left running and the interpreter ends. "start" never waits.
+// program is left running and the interpreter ends (the emulator of a
+// launch outlives it). A caller that acts on the outcome has every program
+// line waited for. "start" never waits.
 // Characters such as & | < > % are plain text: there are no operators.
 //
 // A program line naming a batch file hands control to it in this same
@@ -42,8 +44,17 @@ public:
 
     // Given a message for the user besides the error line, where the
     // platform shows one: a document with no program to open it, or whose
-    // program cannot be started, and a "start" of a file that is not there.
+    // program cannot be started, and a file that is not there, named by
+    // "start" or by a full path on a line of its own (as a document or as
+    // the program of a program line).
     std::function<void(const QString&)> tellUser;
+
+    // Every program line is waited for, the last one too.
+    bool waitForEachProgram = false;
+
+    // Whether every line run so far did its work and every program waited
+    // for ended with exit code 0.
+    bool complete() const { return complete_; }
 
     // Runs the batch file's lines, and those of each batch file it hands
     // over to; the Windows names are used in the log only.
@@ -60,8 +71,8 @@ public:
 private:
     enum class Flow { Next, Exit, HandOver };
     // Where a command line comes from: a line of its own, which may hand
-    // over to a batch file, or "start", which shows the user what it could
-    // not find.
+    // over to a batch file, or "start", which shows the user any file it
+    // could not find, named by a full path or not.
     enum class Origin { Line, Start };
     struct HandOver {
         QString hostPath;
@@ -90,6 +101,7 @@ private:
     std::optional<HandOver> handOver_;
     QString batchName_;
     int lineNumber_ = 0;
+    bool complete_ = true;
 };
 
 // Appends one line, with time and process id, to orvalle-cmd.log in the

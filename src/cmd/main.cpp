@@ -64,6 +64,8 @@ int main(int argc, char** argv) {
     // Every program started from here, another interpreter too, inherits it.
     qputenv("ORVALLE_CMD_DEPTH", QByteArray::number(depth));
 
+    // Taken before any program is started, so that none of them gets the pipe.
+    ReadSignal::Sender signal;
     const std::optional<QStringList> lines = BatchInterpreter::readLines(hostBatch);
     // A file that could not be read gets no word: the caller learns from the
     // pipe's end that it was not run.
@@ -73,7 +75,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     // The caller may write its next batch file under the same name now.
-    ReadSignal::send();
+    signal.read();
 
     // Begin where the caller is, as the platform's interpreter does; when
     // no drive covers that folder, in the batch file's own folder.
@@ -82,6 +84,8 @@ int main(int argc, char** argv) {
 
     BatchInterpreter interpreter(start.isEmpty() ? QStringLiteral("C:\\") : start, depth);
     interpreter.tellUser = [&messages](const QString& text) { messages.show(text); };
+    interpreter.waitForEachProgram = signal.endAsked();
     interpreter.run(*lines, shownName);
+    signal.ended(interpreter.complete());
     return 0;
 }

@@ -3,7 +3,9 @@
 #include <functional>
 
 #include "launch/LaunchBatch.h"
+#include "platform/Drives.h"
 #include "platform/LineBreaks.h"
+#include "platform/MissingFile.h"
 #include "platform/RuntimeError.h"
 #include "platform/Shell.h"
 #include "platform/StartLock.h"
@@ -41,6 +43,12 @@ QString notStarted(const QString& failure) {
     return end < 0 ? failure + sentence : failure.left(end) + sentence + failure.mid(end);
 }
 
+// The file the batch file hands to the emulator.
+QString openedFile(EmulatorRegistry::LaunchShape shape, const QString& fileName1, const QString& name) {
+    return shape == EmulatorRegistry::LaunchShape::General ? LaunchBatch::launchFile(fileName1, name)
+                                                           : fileName1;
+}
+
 }  // namespace
 
 std::optional<Started> launch(qint32 programCode, const EmulatorRegistry::PanelState& panel,
@@ -66,6 +74,9 @@ std::optional<Started> launch(qint32 programCode, const EmulatorRegistry::PanelS
         RefuseLineBreaks(LaunchBatch::BatchPath, lines);
         RefuseBatchValues(LaunchBatch::BatchPath, values);
     });
+    const QString opened = ShellCommand::absoluteWindowsPath(
+        openedFile(launch.shape, started.fileName1, started.name), Drives::currentDirectory());
+    if (MissingFile::missing(opened)) throw FileMissing(MissingFile::message(opened));
 
     // The emulator reads its settings when it starts: all of them go first.
     // A copy of the program launching another entry at the same moment

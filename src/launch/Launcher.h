@@ -4,11 +4,19 @@
 #include <optional>
 
 #include "launch/EmulatorRegistry.h"
+#include "platform/RuntimeError.h"
 
 // The launch of one catalogue entry: the emulator's registry values, the
 // batch file C:\AtariRun.bat and its start, minimised without focus and
 // without waiting.
 namespace Launcher {
+
+// The file a launch would open is not there: nothing was written or started.
+// The message names it and says it may have been moved, renamed or deleted.
+class FileMissing : public RuntimeError {
+public:
+    explicit FileMissing(const QString& description) : RuntimeError(ErrorNumber::FileNotFound, description) {}
+};
 
 struct Started {
     QString name;                                    // Programs.Name
@@ -21,7 +29,9 @@ struct Started {
 // worked out before the first write, so a row lacking a value (RuntimeError
 // 94 and friends), a missing Config row (3021), a batch line holding a line
 // break or a value of the row or AtariDir going into a line that holds a
-// double quote (52, naming the entry and showing the value) writes nothing.
+// double quote (52, naming the entry and showing the value) writes nothing,
+// and so does a file to open that is not there (FileMissing): the listing,
+// the 5200 cartridge to copy, or the file a general launch opens.
 // A registry value that cannot be saved (the message names the registry file
 // and why) raises before the batch file is written; a batch file that cannot
 // be written (a full drive: the message names the batch file, the drive and

@@ -11,6 +11,7 @@
 #include "platform/Drives.h"
 #include "platform/FileSystem.h"
 #include "platform/LineBreaks.h"
+#include "platform/ReadSignal.h"
 #include "platform/RuntimeError.h"
 #include "platform/Settings.h"
 #include "platform/Shell.h"
@@ -46,12 +47,6 @@ QString missingExtractor(const QString& program) {
     if (!ShellCommand::resolveProgram(program, QString()).isEmpty()) return {};
     return QStringLiteral("kept: the ARC extractor %1 was not found (set arcx= under [Programs] in %2)")
         .arg(program, Settings::iniPath());
-}
-
-// Hidden names do not count: the extractor works in a hidden folder of its
-// own there, and only what it moves out of it is unpacked.
-int entryCount(const QString& hostFolder) {
-    return int(QDir(hostFolder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size());
 }
 
 // The frame shared by the three tools: a folder's matching plain files
@@ -213,27 +208,32 @@ QStringList UnArcFolder(const QString& sPath, const QString& sPattern) {
             // The folder is there already.
         }
         const QString hostTarget = FileSystem::hostPath(folder + name.chopped(4));
-        const int before = entryCount(hostTarget);
+        ReadSignal::RunEnd end = ReadSignal::RunEnd::CutShort;
         try {
-            RunBatchFile(RunFileBatch, UnArcBatchLines(folder, name),
-                         {{QStringLiteral("The folder"), folder}, {QStringLiteral("The archive"), name}},
-                         WindowStyle::MinimizedFocus, QStringLiteral("c:\\runfile.bat"));
+            end = RunBatchFileToEnd(
+                RunFileBatch, UnArcBatchLines(folder, name),
+                {{QStringLiteral("The folder"), folder}, {QStringLiteral("The archive"), name}},
+                WindowStyle::MinimizedFocus, QStringLiteral("c:\\runfile.bat"));
         } catch (const RuntimeError& e) {
             if (made) QDir().rmdir(hostTarget);  // made for this archive, and still empty
             self.stopAt(folder + name, e);
         }
-        Pause(2);
-        // An archive whose extraction has not begun (or failed) is the only
-        // copy of its files. A running extraction keeps its archive open, so
-        // deleting it then does no harm.
-        if (QFileInfo(hostTarget).isDir() && entryCount(hostTarget) > before) {
+        // The archive is the only whole copy of its files until the
+        // extractor has said that it placed every one of them.
+        if (end == ReadSignal::RunEnd::Complete) {
             try {
                 FileSystem::Kill(folder + name);
-            } catch (const RuntimeError&) {
+            } catch (const RuntimeError& e) {
+                self.leftAlone(
+                    folder + name,
+                    QStringLiteral("kept: unpacked, but it cannot be deleted (%1)").arg(e.description()));
             }
         } else {
             self.leftAlone(folder + name,
-                           QStringLiteral("kept: nothing was unpacked from it within 2 seconds"));
+                           end == ReadSignal::RunEnd::Incomplete
+                               ? QStringLiteral("kept: not everything in it was unpacked (the extractor's "
+                                                "message and orvalle-cmd.log say why)")
+                               : QStringLiteral("kept: its unpacking was ended before it was complete"));
             if (made) QDir().rmdir(hostTarget);  // only while it is still empty
         }
         Ui::doEvents();

@@ -71,9 +71,11 @@ QStringList UnpackBatchLines(const QString& sPath, const QString& sName, const Q
 QStringList StripParentheses(const QString& sPath, const QString& sPattern);
 
 // For each matching file ("*.arc"): makes the folder named after it without
-// its last four characters, runs C:\runfile.bat minimised, waits 2 seconds
-// and deletes the archive when the extractor has put something into that
-// folder by then (otherwise it keeps the archive).
+// its last four characters, runs C:\runfile.bat minimised and waits, for as
+// long as it takes, until its run has ended. The archive is deleted only
+// when every line ran and the extractor ended with exit code 0 (every entry
+// placed); otherwise it is kept, with the reason, and the folder made for it
+// goes again while empty.
 QStringList UnArcFolder(const QString& sPath, const QString& sPattern);
 
 // For each matching ".zip" file: unpacked beside itself through XceedZip and

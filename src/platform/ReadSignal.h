@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QProcessEnvironment>
+#include <optional>
 
 // The word an interpreter gives once it has read its batch file. Callers
 // rewrite the same batch file for the next job as soon as Shell returns
@@ -10,9 +11,18 @@
 // interpreter writes one byte into it once it has read the file, and closes
 // it. A pipe that closes without the byte means the interpreter ended (or
 // gave up) without reading.
+//
+// A caller that acts on how the run ended (deleting an archive once it is
+// unpacked) asks for its end as well: the interpreter then keeps the pipe,
+// waits for every program it starts from a line, and writes a second word
+// before it ends, telling whether every line ran and every program ended
+// with exit code 0. A pipe that closes without that word means the
+// interpreter was ended from outside before its run was over.
 namespace ReadSignal {
 
 inline constexpr char EnvironmentVariable[] = "ORVALLE_CMD_READ_FD";
+// Set to 1 beside the pipe's name by a caller that asks for the end.
+inline constexpr char EndVariable[] = "ORVALLE_CMD_REPORT_END";
 
 // How long Shell waits for the word: long enough for a start on a busy
 // machine. Tests shorten it.
@@ -25,10 +35,18 @@ enum class Outcome {
     NoWord,               // neither happened within the wait
 };
 
+enum class RunEnd {
+    Complete,    // every line ran, every program ended with exit code 0
+    Incomplete,  // a line failed or a program ended otherwise
+    CutShort,    // the interpreter ended without saying (killed, say)
+};
+
 // The caller's side, for one started interpreter.
 class Waiter {
 public:
-    Waiter();  // valid() tells whether a pipe could be made
+    enum class Asks { ReadOnly, End };
+
+    explicit Waiter(Asks asks = Asks::ReadOnly);  // valid() tells whether a pipe could be made
     ~Waiter();
     Waiter(const Waiter&) = delete;
     Waiter& operator=(const Waiter&) = delete;
@@ -37,8 +55,8 @@ public:
     // Why no pipe could be made, for the user.
     const QString& failure() const { return failure_; }
 
-    // Names the write end in the environment of the program to start and
-    // lets the program inherit it.
+    // Names the write end in the environment of the program to start (and
+    // asks for the end when this waiter does) and lets the program inherit it.
     void addTo(QProcessEnvironment& environment);
 
     // Closes our copy of the write end (the program has it now), then waits
@@ -50,15 +68,50 @@ public:
     // before an interpreter that said nothing is stopped.
     bool readNow();
 
+    // After the read word: waits, letting the window repaint, for as long as
+    // the run takes, and tells how it ended.
+    RunEnd waitForEnd();
+
 private:
+    static constexpr int PipeClosed = -1;
+    static constexpr int NothingYet = -2;
+    // The next byte within timeoutMs (none: no bound), PipeClosed or NothingYet.
+    int nextByte(std::optional<int> timeoutMs);
+
+    Asks asks_;
     int readEnd_ = -1;
     int writeEnd_ = -1;
     QString failure_;
 };
 
-// The interpreter's side, once it has read its batch file: writes the word,
-// closes the inherited write end and takes its name out of the environment
-// so that no program started later gets it.
-void send();
+// The interpreter's side. It takes the pipe named in its environment, when
+// that is a pipe, makes it close-on-exec and takes the names out of the
+// environment, so that no program it starts gets the pipe: the caller's wait
+// ends when the interpreter ends, not when the last of its programs does.
+class Sender {
+public:
+    Sender();
+    ~Sender();  // closes the pipe; without the end word the run counts as cut short
+    Sender(const Sender&) = delete;
+    Sender& operator=(const Sender&) = delete;
+
+    // Whether the caller asked for the end of the run.
+    bool endAsked() const { return endAsked_; }
+
+    // The batch file has been read. The pipe is closed now unless the end
+    // was asked for.
+    void read();
+
+    // The run is over: whether every line ran and every program ended with
+    // exit code 0. Closes the pipe.
+    void ended(bool complete);
+
+private:
+    void write(char word);
+    void close();
+
+    int fd_ = -1;
+    bool endAsked_ = false;
+};
 
 }  // namespace ReadSignal

@@ -284,12 +284,17 @@ qint64 startDetached(const QStringList& argv, int windowStyle, const QString& ho
 }
 
 qint64 startBatch(const QStringList& argv, int windowStyle, const QString& batchName) {
+    ReadSignal::Waiter readSignal;
+    return startBatch(argv, windowStyle, batchName, readSignal);
+}
+
+qint64 startBatch(const QStringList& argv, int windowStyle, const QString& batchName,
+                  ReadSignal::Waiter& readSignal) {
     const Interpreter used = interpreter();
     const auto notRun = [&](const QString& what) {
         return BatchNotRun(
             QStringLiteral("%1 was not run: its interpreter %2.\n\n%3").arg(batchName, what, used.origin));
     };
-    ReadSignal::Waiter readSignal;
     if (!readSignal.valid())
         throw notRun(QStringLiteral("%1 cannot be waited for (%2)").arg(argv.value(0), readSignal.failure()));
     qint64 pid = 0;
@@ -315,16 +320,36 @@ qint64 startBatch(const QStringList& argv, int windowStyle, const QString& batch
                      .arg(argv.value(0), QString::number(bound / 1000.0)));
 }
 
+namespace {
+
+// Under the StartLock, until the interpreter has read the file.
+qint64 startBatchLine(const QString& commandLine, const QStringList& argv, int windowStyle,
+                      ReadSignal::Waiter& readSignal) {
+    const QString windowsName = Drives::toWindows(argv.value(1));
+    StartLock lock;
+    return startBatch(argv, windowStyle, windowsName.isEmpty() ? commandLine.trimmed() : windowsName,
+                      readSignal);
+}
+
+}  // namespace
+
+qint64 shellBatch(const QString& commandLine, int windowStyle, ReadSignal::Waiter& readSignal) {
+    bool isBatch = false;
+    const QStringList argv = hostCommand(commandLine, Drives::currentDirectory(), &isBatch);
+    if (!isBatch)
+        throw BatchNotRun(QStringLiteral("%1 was not run: it is no batch file that %2 runs.")
+                              .arg(commandLine.trimmed(), interpreterPath()));
+    return startBatchLine(commandLine, argv, windowStyle, readSignal);
+}
+
 }  // namespace ShellCommand
 
 qint64 Shell(const QString& commandLine, int windowStyle) {
     bool isBatch = false;
     const QStringList argv = ShellCommand::hostCommand(commandLine, Drives::currentDirectory(), &isBatch);
     if (!isBatch) return ShellCommand::startDetached(argv, windowStyle);
-    const QString windowsName = Drives::toWindows(argv.value(1));
-    StartLock lock;
-    return ShellCommand::startBatch(argv, windowStyle,
-                                    windowsName.isEmpty() ? commandLine.trimmed() : windowsName);
+    ReadSignal::Waiter readSignal;
+    return ShellCommand::startBatchLine(commandLine, argv, windowStyle, readSignal);
 }
 
 namespace ShellCommand {

@@ -7,6 +7,10 @@
 
 #include "platform/RuntimeError.h"
 
+namespace ReadSignal {
+class Waiter;
+}
+
 // Starting programs from Windows-form command lines. Programs are found
 // through [Programs] of orvalle.ini, the drive map and the PATH; batch files
 // go to our own interpreter, orvalle-cmd. No shell is ever involved: the host
@@ -108,6 +112,14 @@ qint64 startDetached(const QStringList& argv, int windowStyle,
 // at most, until it has read the file, so that the caller may rewrite the
 // file at once. BatchNotRun otherwise.
 qint64 startBatch(const QStringList& argv, int windowStyle, const QString& batchName);
+// The same with the caller's waiter, which it may go on to wait on for the
+// end of the run when the waiter asks for it.
+qint64 startBatch(const QStringList& argv, int windowStyle, const QString& batchName,
+                  ReadSignal::Waiter& readSignal);
+
+// Shell for a command line that runs a batch file, with the caller's waiter;
+// BatchNotRun when the line names no batch file that the interpreter runs.
+qint64 shellBatch(const QString& commandLine, int windowStyle, ReadSignal::Waiter& readSignal);
 
 // Whether a program started by startDetached is still running.
 bool isRunning(qint64 pid);

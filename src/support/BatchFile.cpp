@@ -50,3 +50,14 @@ qint64 RunBatchFile(const QString& batchPath, const QStringList& lines, const Ba
     WriteBatchFile(batchPath, lines, values);
     return Shell(startName.isEmpty() ? batchPath : startName, windowStyle);
 }
+
+ReadSignal::RunEnd RunBatchFileToEnd(const QString& batchPath, const QStringList& lines,
+                                     const BatchValues& values, int windowStyle, const QString& startName) {
+    ReadSignal::Waiter readSignal(ReadSignal::Waiter::Asks::End);
+    {
+        StartLock lock;
+        WriteBatchFile(batchPath, lines, values);
+        ShellCommand::shellBatch(startName.isEmpty() ? batchPath : startName, windowStyle, readSignal);
+    }
+    return readSignal.waitForEnd();
+}

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include "platform/LineValue.h"
+#include "platform/ReadSignal.h"
 
 // Every batch file the program hands to the command interpreter is written
 // here, line by line, each line ending in CR LF. A line holding a CR or an LF
@@ -42,3 +43,11 @@ void WriteBatchFile(const QString& batchPath, const QStringList& lines, const Ba
 // it.
 qint64 RunBatchFile(const QString& batchPath, const QStringList& lines, const BatchValues& values,
                     int windowStyle, const QString& startName = QString());
+
+// As RunBatchFile for a batch file whose outcome the caller acts on: the
+// interpreter is asked to report the end of its run, and once it has read
+// the file (the StartLock is let go then) this waits, letting the window
+// repaint and for as long as the run takes, until it has ended. Returns how.
+ReadSignal::RunEnd RunBatchFileToEnd(const QString& batchPath, const QStringList& lines,
+                                     const BatchValues& values, int windowStyle,
+                                     const QString& startName = QString());

@@ -26,9 +26,9 @@ struct CaptureWindowTest : ::testing::Test {
     std::shared_ptr<KeyboardRecorder> recorder = std::make_shared<KeyboardRecorder>();
     CaptureFakes::ScreenshotWriter emulator{machine.atariFolder() + "/snapshot.png"};
     std::function<void()> onExitKeys;  // runs when the emulator is told to close
-    qint32 archon = LaunchTestMachine::addEntry("Archon", "D:\\Atari\\Games\\ARCHON.ATR");
-    qint32 jumpman = LaunchTestMachine::addEntry("Jumpman", "D:\\Atari\\Games\\JUMPMAN.ATR");
-    qint32 zaxxon = LaunchTestMachine::addEntry("Zaxxon", "D:\\Atari\\Games\\ZAXXON.XEX");
+    qint32 archon = LaunchTestMachine::addPlacedEntry("Archon", "D:\\Atari\\Games\\ARCHON.ATR");
+    qint32 jumpman = LaunchTestMachine::addPlacedEntry("Jumpman", "D:\\Atari\\Games\\JUMPMAN.ATR");
+    qint32 zaxxon = LaunchTestMachine::addPlacedEntry("Zaxxon", "D:\\Atari\\Games\\ZAXXON.XEX");
     frmMain w;
 
     CaptureWindowTest() {

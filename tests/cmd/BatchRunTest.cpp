@@ -130,9 +130,11 @@ TEST_F(BatchRun, AnyOtherFileOpenedByItsAssociation) {
         << shown.toStdString();
 }
 
-// "start" of a file that is not there (a catalogued file moved away) shows a
-// message naming it; the same file on a line of its own is logged only.
-TEST_F(BatchRun, StartOfAFileThatIsNotThereIsShown) {
+// A file that is not there (a catalogued file moved away) is shown, naming
+// it: after "start", and by its full path on a line of its own, as the
+// document alone or as the program of a program line. A word that is no
+// path keeps to the error line.
+TEST_F(BatchRun, AFileThatIsNotThereIsShown) {
     const QString a = m.atariFolder();
     const QString advice =
         ").\n\nIt may have been moved, renamed or deleted. Check the name and try again.\n\n";
@@ -148,7 +150,14 @@ TEST_F(BatchRun, StartOfAFileThatIsNotThereIsShown) {
          "D:\\Atari\\Games\\gone.xex cannot be found (there is no " + a + "/Games/gone.xex"},
         {"start \"Q:\\Atari\\x.atr\"",
          "Q:\\Atari\\x.atr cannot be found (its drive Q: is not in the drive map"},
-        {"\"D:\\Atari\\Games\\Jumping Jack.atr\"", ""},
+        {"\"D:\\Atari\\Executables\\Blue Screen.xex\"",
+         "D:\\Atari\\Executables\\Blue Screen.xex cannot be found (there is no " + a +
+             "/Executables/Blue Screen.xex"},
+        {"D:\\Atari\\Games\\NOSUCH.EXE -windowed",
+         "D:\\Atari\\Games\\NOSUCH.EXE cannot be found (there is no " + a + "/Games/NOSUCH.EXE"},
+        {"\"Q:\\Atari\\x.atr\"", "Q:\\Atari\\x.atr cannot be found (its drive Q: is not in the drive map"},
+        {"Games\\gone.xex", ""},
+        {"frobnicate the disks", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line.toStdString());
@@ -271,11 +280,12 @@ TEST_F(BatchRun, AMappedProgramThatDoesNotStartIsShownWithTheFix) {
                 ", beside orvalle-cmd. To start it from there, change the line to:\n\nListing.exe=\"" +
                 adapter + "\"\n\n");
     }
-    // A program found without [Programs] that does not start keeps to the
-    // error line: there is no line of orvalle.ini to put right.
+    // A program named by its path without [Programs] has no line of
+    // orvalle.ini to put right: the message says only that it is not there.
     QFile::remove(m.cmdMessages());
     runBatch({"D:\\no\\such.exe"}, QString(), environment);
-    EXPECT_FALSE(QFileInfo::exists(m.cmdMessages()));
+    EXPECT_TRUE(QString::fromUtf8(TempMachine::readFile(m.cmdMessages()))
+                    .startsWith("Orvalle\nD:\\no\\such.exe cannot be found (there is no "));
 }
 
 TEST_F(BatchRun, WithoutADesktopTheMissingAssociationIsLoggedOnly) {

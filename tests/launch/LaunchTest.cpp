@@ -140,7 +140,7 @@ struct LaunchTest : ::testing::Test {
 }  // namespace
 
 TEST_F(LaunchTest, GeneralLaunchWritesTheRegistryAndTheBatchThenStartsItMinimisedWithoutFocus) {
-    const qint32 code = LaunchTestMachine::addEntry(
+    const qint32 code = LaunchTestMachine::addPlacedEntry(
         "Jumpman", "D:\\Atari\\Games\\JUMPMAN.ATR",
         {{"Type", 2}, {"FileName2", "D:\\Atari\\Games\\JUMPMAN2.ATR"}, {"MachineType", 2}, {"Memory", 64}});
     const auto started = Launcher::launch(code, panel, "XP");
@@ -171,7 +171,7 @@ TEST_F(LaunchTest, GeneralLaunchWritesTheRegistryAndTheBatchThenStartsItMinimise
 }
 
 TEST_F(LaunchTest, ListingWritesNoRegistryValue) {
-    const qint32 code = LaunchTestMachine::addEntry("Demo", "D:\\Atari\\Basic\\DEMO.BAS");
+    const qint32 code = LaunchTestMachine::addPlacedEntry("Demo", "D:\\Atari\\Basic\\DEMO.BAS");
     const auto started = Launcher::launch(code, panel, "98");
     ASSERT_TRUE(started);
     EXPECT_FALSE(started->run);
@@ -276,8 +276,8 @@ TEST(LaunchAtariDir, ADoubleQuoteInItIsRefusedWhereTheLinesCarryIt) {
     EXPECT_FALSE(machine.hasBatch());
     EXPECT_FALSE(ShellFakes::waitForRecord(interpreter, 300));
 
-    EXPECT_TRUE(Launcher::launch(LaunchTestMachine::addEntry("JUMPMAN", "D:\\Atari\\Games\\JUMPMAN.ATR"),
-                                 {0, 0, 0}, "XP"));
+    EXPECT_TRUE(Launcher::launch(
+        LaunchTestMachine::addPlacedEntry("JUMPMAN", "D:\\Atari\\Games\\JUMPMAN.ATR"), {0, 0, 0}, "XP"));
     EXPECT_EQ(machine.batchBytes(), "\"D:\\Atari\\Games\\JUMPMAN.ATR\"\r\nexit\r\n\r\n\r\ncls\r\n\r\n");
     EXPECT_TRUE(ShellFakes::waitForRecord(interpreter));
     qunsetenv("ORVALLE_CMD");
@@ -290,7 +290,7 @@ TEST(LaunchAtariDir, ADoubleQuoteInItIsRefusedWhereTheLinesCarryIt) {
 TEST_F(LaunchTest, AFullDriveKeepsTheOldBatchFileAndSaysSo) {
     const QByteArray old = "\"D:\\Atari\\Games\\Archon.ATR\"\r\nexit\r\n\r\n\r\ncls\r\n\r\n";
     TempMachine::writeFile(machine.driveC() + "/AtariRun.Bat", old);
-    const qint32 code = LaunchTestMachine::addEntry("Demo", "D:\\Atari\\Basic\\Demo.bas");
+    const qint32 code = LaunchTestMachine::addPlacedEntry("Demo", "D:\\Atari\\Basic\\Demo.bas");
     // An open connection keeps the catalogue's shared-memory file at its
     // size, so that reading the catalogue writes nothing.
     Catalogue open;
@@ -314,7 +314,7 @@ TEST_F(LaunchTest, AFullDriveKeepsTheOldBatchFileAndSaysSo) {
 TEST_F(LaunchTest, BatchThatCannotBeWrittenStopsTheLaunchAfterTheRegistry) {
     // A folder where the batch file should be: it cannot be written.
     QDir().mkpath(machine.driveC() + "/AtariRun.bat");
-    const qint32 code = LaunchTestMachine::addEntry("Pac", "D:\\Atari\\5200\\PAC.A52");
+    const qint32 code = LaunchTestMachine::addPlacedEntry("Pac", "D:\\Atari\\5200\\PAC.A52");
     try {
         Launcher::launch(code, panel, "XP");
         FAIL() << "the launch went on";

@@ -6,6 +6,7 @@
 
 #include "common/CatalogueRows.h"
 #include "common/TempMachine.h"
+#include "platform/Drives.h"
 #include "store/Catalogue.h"
 #include "store/SharedState.h"
 
@@ -25,6 +26,20 @@ struct LaunchTestMachine : TempMachine {
     static qint32 addEntry(const QString& name, const QString& fileName1, const QVariantMap& fields = {}) {
         Catalogue db;
         return addScannedRow(db, name, fileName1, fields);
+    }
+
+    // The same for a file that is there: an empty file at FileName1 (made
+    // through the drive map) unless one is there already.
+    static qint32 addPlacedEntry(const QString& name, const QString& fileName1,
+                                 const QVariantMap& fields = {}) {
+        placeFile(fileName1);
+        return addEntry(name, fileName1, fields);
+    }
+    // An empty file at a Windows path unless one is there; its host path.
+    static QString placeFile(const QString& windowsPath) {
+        const QString host = Drives::toHost(windowsPath);
+        if (!QFileInfo::exists(host)) writeFile(host, QByteArray());
+        return host;
     }
 
     static ProgramRecord entry(qint32 code) { return *Catalogue().programByCode(code); }

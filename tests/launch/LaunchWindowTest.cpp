@@ -77,3 +77,66 @@ TEST_F(LaunchWindowTest, MouseUpOnTheListFillsTheDriveSlotsInTheSettingsFrame) {
     EXPECT_EQ(w.txtFloppy[0]->Tag, "");
     EXPECT_EQ(w.drives->picture(0), DriveSlots::Picture::Program);
 }
+
+// An entry whose file is not there (moved away, behind a link that leads
+// nowhere, on a drive the map lacks), whatever the first-start answer: a
+// message titled "Orvalle" names the file the batch file would open, and
+// nothing is written or started. The file of a listing and of a 5200
+// cartridge counts, and for a general launch the Name-based path.
+TEST_F(LaunchWindowTest, AFileThatIsNotThereIsNamedAndNothingStarts) {
+    const QString a = machine.atariFolder();
+    QDir().mkpath(a + "/Executables");
+    QFile::link(a + "/Executables/gone.xex", a + "/Executables/Linked.xex");
+    const struct {
+        const char* name;
+        const char* file;
+        QString opened;
+        QString why;
+    } cases[] = {
+        {"Blue Screen", "D:\\Atari\\Executables\\Blue Screen.xex", "D:\\Atari\\Executables\\Blue Screen.xex",
+         "there is no " + a + "/Executables/Blue Screen.xex"},
+        {"Linked", "D:\\Atari\\Executables\\Linked.xex", "D:\\Atari\\Executables\\Linked.xex",
+         "there is no " + a + "/Executables/Linked.xex"},
+        {"Renamed", "D:\\Atari\\Games\\JUMPMAN.ATR", "D:\\Atari\\Games\\Renamed.ATR",
+         "there is no " + a + "/Games/Renamed.ATR"},
+        {"Demo", "D:\\Atari\\Basic\\DEMO.BAS", "D:\\Atari\\Basic\\DEMO.BAS",
+         "there is no " + a + "/Basic/DEMO.BAS"},
+        {"Pac", "D:\\Atari\\5200\\PAC.A52", "D:\\Atari\\5200\\PAC.A52", "there is no " + a + "/5200/PAC.A52"},
+        {"X", "Q:\\Games\\X.ATR", "Q:\\Games\\X.ATR", "its drive Q: is not in the drive map"},
+    };
+    for (const auto& c : cases) LaunchTestMachine::addEntry(c.name, c.file);
+    w.UpdateListBox("Games");
+    const auto lineOf = [&](const QString& name) {
+        for (int i = 0; i < w.prgList->listCount(); ++i)
+            if (w.prgList->list(i) == name) return i;
+        return -1;
+    };
+    for (const QString winVersion : {"XP", "98"}) {
+        w.WinVersion = winVersion;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(winVersion.toStdString() + ", " + c.name);
+            ui.shown.clear();
+            w.prgList->setListIndex(lineOf(c.name));
+            EXPECT_NO_THROW(w.prgList_DblClick());
+            ASSERT_EQ(ui.shown.size(), 1);
+            EXPECT_EQ(ui.shown[0].title, "Orvalle");
+            EXPECT_EQ(ui.shown[0].buttons, Ui::OkOnly + Ui::Exclamation);
+            EXPECT_EQ(ui.shown[0].prompt, c.opened + " cannot be found (" + c.why +
+                                              ").\n\nIt may have been moved, renamed or deleted. Check the "
+                                              "name and try again.");
+        }
+    }
+    EXPECT_EQ(w.LastRunName, "");
+    EXPECT_TRUE(registryFileBytes().isEmpty());
+    EXPECT_FALSE(machine.hasBatch());
+    EXPECT_FALSE(interpreterStarted());
+
+    // Put back, it starts.
+    LaunchTestMachine::placeFile("D:\\Atari\\Executables\\Blue Screen.xex");
+    ui.shown.clear();
+    w.prgList->setListIndex(lineOf("Blue Screen"));
+    w.prgList_DblClick();
+    EXPECT_TRUE(ui.shown.isEmpty());
+    EXPECT_EQ(w.LastRunName, "Blue Screen");
+    EXPECT_TRUE(interpreterStarted(10000));
+}

@@ -17,10 +17,10 @@ struct LaunchWindowTest : ::testing::Test {
     LaunchTestMachine machine;
     Ui::ScriptedBackend ui;
     QString interpreter = ShellFakes::writeRecorder(machine.root() + "/bin/orvalle-cmd");
-    qint32 archon = LaunchTestMachine::addEntry("Archon", "D:\\Atari\\Games\\ARCHON.ATR");
-    qint32 jumpman = LaunchTestMachine::addEntry("Jumpman", "D:\\Atari\\Games\\JUMPMAN.ATR");
+    qint32 archon = LaunchTestMachine::addPlacedEntry("Archon", "D:\\Atari\\Games\\ARCHON.ATR");
+    qint32 jumpman = LaunchTestMachine::addPlacedEntry("Jumpman", "D:\\Atari\\Games\\JUMPMAN.ATR");
     qint32 zaxxon =
-        LaunchTestMachine::addEntry("Zaxxon", "D:\\Atari\\Games\\ZAXXON.XEX", {{"MachineType", 2}});
+        LaunchTestMachine::addPlacedEntry("Zaxxon", "D:\\Atari\\Games\\ZAXXON.XEX", {{"MachineType", 2}});
     frmMain w;
 
     LaunchWindowTest() {

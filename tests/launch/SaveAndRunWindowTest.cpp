@@ -21,6 +21,7 @@ TEST_F(LaunchWindowTest, SaveStoresThePanelIntoTheEntryShowsItAndLaunchesIt) {
     w.settings->cmbStretch->setListIndex(2);
     w.txtName->setText("Jumpman Junior");
     w.txtDescription->setPlainText("Climb the girders");
+    LaunchTestMachine::placeFile("D:\\Atari\\Games\\Jumpman Junior.ATR");  // what the launch opens now
     w.cmdOptionSet->click();
     ASSERT_TRUE(ui.shown.isEmpty()) << ui.shown[0].prompt.toStdString();
 

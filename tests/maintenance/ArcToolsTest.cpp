@@ -13,6 +13,7 @@
 #include "common/FileSizeLimit.h"
 #include "common/RealArc.h"
 #include "common/ScopedPath.h"
+#include "common/StubbornStandIn.h"
 #include "common/TempMachine.h"
 #include "common/WaitUntil.h"
 #include "maintenance/FileTools.h"
@@ -201,24 +202,99 @@ TEST_F(ArcTools, UnArcAndMkDirOnAFullDriveCNamesTheBatchFileAndRemovesTheNewFold
     EXPECT_FALSE(QFileInfo::exists(log));
 }
 
-TEST_F(ArcTools, UnArcAndMkDirUnpacksARealArchiveIntoItsOwnFolder) {
-    TempMachine::writeFile(fresh + "/GAMES.ARC", RealArc::archiveOf(RealArc::sampleFiles()));
+// The tool waits for the extractor's end, however long it takes: by then
+// every file is in place, and the archive is gone. A read-only one (copied
+// from a CD) is unpacked too, and named as kept.
+TEST_F(ArcTools, UnArcAndMkDirUnpacksARealArchiveIntoItsOwnFolderAndThenDeletesIt) {
+    const QByteArray archive = RealArc::archiveOf(RealArc::sampleFiles());
+    TempMachine::writeFile(fresh + "/GAMES.ARC", archive);
+    const QString locked = TempMachine::writeFile(fresh + "/LOCKED.ARC", archive);
+    QFile::setPermissions(locked, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
     useOurExtractor();
 
-    const QStringList left = UnArcFolder("D:\\Atari\\__NEW\\", "*.arc");
+    EXPECT_EQ(UnArcFolder("D:\\Atari\\__NEW\\", "*.arc"),
+              QStringList{"D:\\Atari\\__NEW\\LOCKED.ARC: kept: unpacked, but it cannot be deleted (Path/File "
+                          "access error)"});
 
-    const QString games = fresh + "/GAMES";
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            return treeOf(games) == QStringList({"GAME.XEX", "README.TXT"});
-        },
-        20000))
-        << treeOf(games).join(", ").toStdString();
-    for (const auto& [name, bytes] : RealArc::sampleFiles())
-        EXPECT_EQ(readAll(games + "/" + name), bytes) << name.toStdString();
-    // The archive goes when its files came within the tool's wait, and stays,
-    // named, when not.
-    EXPECT_EQ(QFileInfo::exists(fresh + "/GAMES.ARC"), !left.isEmpty());
+    EXPECT_EQ(treeOf(fresh), QStringList({"GAMES", "GAMES/GAME.XEX", "GAMES/README.TXT", "LOCKED",
+                                          "LOCKED.ARC", "LOCKED/GAME.XEX", "LOCKED/README.TXT"}));
+    for (const QString folder : {"GAMES", "LOCKED"})
+        for (const auto& [name, bytes] : RealArc::sampleFiles())
+            EXPECT_EQ(readAll(fresh + "/" + folder + "/" + name), bytes) << name.toStdString();
+}
+
+// An archive with a damaged entry, through the window: the good entry is
+// placed, the extractor says what it left out, and the archive stays, named
+// before the closing word.
+TEST_F(ArcTools, UnArcAndMkDirKeepsAnArchiveWithADamagedEntryAndNamesIt) {
+    QByteArray damaged = ArcFormat::stored({{"DAMAGED.BIN", "these bytes"}});
+    damaged[29] = 'T';
+    const QByteArray archive = RealArc::archiveOf(RealArc::sampleFiles()).chopped(2) + damaged;
+    TempMachine::writeFile(fresh + "/Pack.arc", archive);
+    useOurExtractor();
+    frmUtility w;
+    w.txtUnARC->setText("D:\\Atari\\__NEW\\");
+
+    w.cmdUnArcMD->click();
+
+    EXPECT_EQ(treeOf(fresh), QStringList({"Pack", "Pack.arc", "Pack/GAME.XEX", "Pack/README.TXT"}));
+    EXPECT_EQ(readAll(fresh + "/Pack.arc"), archive);
+    ASSERT_EQ(ui.shown.size(), 2);
+    EXPECT_EQ(ui.shown[0].prompt,
+              "These files were left as they were:\n\nD:\\Atari\\__NEW\\Pack.arc: kept: not everything in it "
+              "was unpacked (the extractor's message and orvalle-cmd.log say why)");
+    EXPECT_EQ(ui.shown[1].prompt, "done!");
+    const QString said = QString::fromUtf8(readAll(machine.cmdMessages()));
+    EXPECT_TRUE(
+        said.startsWith("Orvalle\nNot everything was unpacked from D:\\Atari\\__NEW\\Pack.arc into "
+                        "D:\\Atari\\__NEW\\Pack:\nDAMAGED.BIN: not unpacked: it is damaged"))
+        << said.toStdString();
+}
+
+// An extractor that fails after it has placed a file, later than the two
+// seconds the tool once waited; one killed half-way; an interpreter killed
+// half-way, its extractor running on. Each archive stays, and so does what
+// was placed.
+TEST_F(ArcTools, UnArcAndMkDirKeepsAnArchiveWhoseExtractionDidNotEndWell) {
+    // With $STANDIN_PIDFILE set, it kills the interpreter once and stays for
+    // half a minute; otherwise the archive's text says what it does.
+    const QString place = "mkdir -p \"$3\"; echo part > \"$3/PART.TXT\"";
+    StubbornStandIn extractor(machine.root() + "/bin/standin-arcx",
+                              "[ -e \"$STANDIN_PIDFILE.done\" ] || { : > \"$STANDIN_PIDFILE.done\"; " +
+                                  place +
+                                  "; kill -9 $PPID; }; n=$((n+1)); [ $n -lt 300 ] || exit 0; sleep 0.1",
+                              place +
+                                  "; case \"$(cat \"$2\")\" in late) sleep 2.5; exit 1;;"
+                                  " killed) kill -9 $$;; esac; exit 0");
+    machine.appendIni("[Programs]\narcx=" + machine.root() + "/bin/standin-arcx\n");
+    const QString pidFile = machine.root() + "/extractor.pid";
+    const QString incomplete =
+        "kept: not everything in it was unpacked (the extractor's message and orvalle-cmd.log say why)";
+    const struct {
+        const char* text;
+        QString reason;
+    } cases[] = {
+        {"late", incomplete},
+        {"killed", incomplete},
+        {"interpreter killed", "kept: its unpacking was ended before it was complete"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString folder = fresh + "/" + QString(c.text).replace(' ', '_');
+        TempMachine::writeFile(folder + "/Pack.arc", c.text);
+        const bool killsInterpreter = c.reason != incomplete;
+        if (killsInterpreter) qputenv("STANDIN_PIDFILE", pidFile.toUtf8());
+
+        const QString windowsFolder = "D:\\Atari\\__NEW\\" + QFileInfo(folder).fileName() + "\\";
+        const QStringList left = UnArcFolder(windowsFolder, "*.arc");
+        qunsetenv("STANDIN_PIDFILE");
+
+        EXPECT_EQ(left, QStringList{windowsFolder + "Pack.arc: " + c.reason});
+        EXPECT_EQ(treeOf(folder), QStringList({"Pack", "Pack.arc", "Pack/PART.TXT"}));
+        if (killsInterpreter) {  // the pipe's end was seen while the extractor still ran
+            EXPECT_TRUE(ShellCommand::isRunning(extractor.pidOf(pidFile, 1000)));
+        }
+    }
 }
 
 TEST_F(ArcTools, UnZipArcUnpacksARealArchiveInPlaceAndKeepsIt) {

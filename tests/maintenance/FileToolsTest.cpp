@@ -28,8 +28,9 @@ using namespace AtariModules;
 // A machine whose batch files run through the real interpreter, with a fake
 // ARC extractor set as arcx in orvalle.ini. The fake appends one line per
 // run to arcx.log: its working folder, then each argument in brackets. Given
-// a folder to unpack into, it fills it unless the archive says "broken";
-// an archive saying "nested" also gets an ARC archive of its own unpacked.
+// a folder to unpack into, it fills it unless the archive says "broken"
+// (then it ends with exit code 1); an archive saying "nested" also gets an
+// ARC archive of its own unpacked.
 struct FileToolsTest : FileToolsMachine {
     QString arcxLog = machine.root() + "/arcx.log";
 
@@ -42,7 +43,8 @@ struct FileToolsTest : FileToolsMachine {
                            "  mkdir -p \"$3\"; echo unpacked > \"$3/FROMARC.TXT\"\n"
                            "  [ \"$(cat \"$2\")\" = nested ] && echo broken > \"$3/INNER.ARC\"\n"
                            "fi\n"
-                           "echo \"$line\" >> \"%1\"\n")
+                           "echo \"$line\" >> \"%1\"\n"
+                           "[ \"$(cat \"$2\")\" != broken ]\n")
                 .arg(arcxLog)
                 .toUtf8());
         QFile::setPermissions(arcx, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -199,8 +201,10 @@ TEST_F(FileToolsTest, UnArcFolderUnpacksEachArchiveIntoAFolderAndKeepsWhatWasNot
     EXPECT_EQ(
         left,
         QStringList(
-            {"D:\\Atari\\__NEW\\BAD.ARC: kept: nothing was unpacked from it within 2 seconds",
-             "D:\\Atari\\__NEW\\GOOD\\INNER.ARC: kept: nothing was unpacked from it within 2 seconds"}));
+            {"D:\\Atari\\__NEW\\BAD.ARC: kept: not everything in it was unpacked (the extractor's message "
+             "and orvalle-cmd.log say why)",
+             "D:\\Atari\\__NEW\\GOOD\\INNER.ARC: kept: not everything in it was unpacked (the extractor's "
+             "message and orvalle-cmd.log say why)"}));
     EXPECT_EQ(readAll(onC("runfile.bat")),
               "D:\r\ncd \"\\Atari\\__NEW\\GOOD\\\"\r\nD:\\atari\\arcx -r INNER.ARC INNER\r\n");
 }

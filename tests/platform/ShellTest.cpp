@@ -375,13 +375,22 @@ TEST(ReadSignal, TheWaitTellsTheWordFromTheEndAndFromTheBound) {
 }
 
 // A name in the environment that is no pipe of ours (left over in a shell
-// that started the interpreter by hand) closes nothing.
-TEST(ReadSignal, SendClosesOnlyAPipe) {
+// that started the interpreter by hand) gets no word and is not closed.
+TEST(ReadSignal, TheSenderTakesOnlyAPipe) {
     QTemporaryFile file;
     ASSERT_TRUE(file.open());
     const int fd = int(file.handle());
     qputenv(ReadSignal::EnvironmentVariable, QByteArray::number(fd));
-    ReadSignal::send();
+    qputenv(ReadSignal::EndVariable, "1");
+    {
+        ReadSignal::Sender sender;
+        EXPECT_FALSE(sender.endAsked());
+        sender.read();
+        sender.ended(true);
+    }
     EXPECT_FALSE(qEnvironmentVariableIsSet(ReadSignal::EnvironmentVariable));
+    EXPECT_FALSE(qEnvironmentVariableIsSet(ReadSignal::EndVariable));
     EXPECT_EQ(file.write("still open"), 10);
+    ASSERT_TRUE(file.flush());
+    EXPECT_EQ(TempMachine::readFile(file.fileName()), "still open");
 }
