@@ -352,9 +352,24 @@ TEST_F(BatchRun, ABatchFileNamingItselfEnds) {
         QProcess process;
         process.setProcessEnvironment(environment);
         process.start(ORVALLE_CMD_EXE, {"C:\\self.bat"});
-        ASSERT_TRUE(process.waitForFinished(10000));
-        ASSERT_TRUE(waitUntil([&] { return processesMarked(marker) == 0; }, 20000))
-            << "interpreters left running";
+        ASSERT_TRUE(process.waitForFinished(60000)) << "the first interpreter did not end";
+        // The interpreters run one after another, each started by the one
+        // before: the chain is over once one of them has logged the refusal
+        // and each interpreter in the log has logged its end.
+        const auto chainOver = [&] {
+            const QStringList lines = log().split('\n', Qt::SkipEmptyParts);
+            QSet<QString> begun, ended;
+            for (const QString& line : lines) {
+                if (line.contains("C:\\self.bat: begin")) begun.insert(line.section(' ', 1, 1));
+                if (line.contains("C:\\self.bat: end (")) ended.insert(line.section(' ', 1, 1));
+            }
+            return !lines.filter(": error: ").isEmpty() && begun == ended;
+        };
+        ASSERT_TRUE(waitUntil(chainOver, 120000))
+            << "the chain of interpreters did not come to its refusal and end:\n"
+            << log().toStdString();
+        ASSERT_TRUE(waitUntil([&] { return processesMarked(marker) == 0; }, 60000))
+            << "interpreters left running after the chain's end";
 
         const QStringList lines = log().split('\n', Qt::SkipEmptyParts);
         EXPECT_EQ(lines.filter(QRegularExpression("\\[(\\d+)\\] C:\\\\self\\.bat: begin")).size(), c.files);
@@ -498,7 +513,6 @@ TEST_F(BatchRun, ACopyOntoAFullDriveLeavesNoPartOfItAndSaysSo) {
     EXPECT_EQ(TempMachine::readFile(a + "/_Unique/b-big.atr"), big);
     EXPECT_TRUE(log().contains("1 file(s) copied.")) << log().toStdString();
 }
-
 
 // A copy writes only where the user may write: a read-only target is refused
 // as the platform refuses it, a link is followed to the file at its end, and
