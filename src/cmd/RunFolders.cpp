@@ -1,10 +1,13 @@
 #include "cmd/RunFolders.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <QDir>
-#include <QFileInfo>
+#include <QFile>
 #include <QRegularExpression>
+#include <algorithm>
+
+#include "platform/HeldFolder.h"
 
 namespace RunFolders {
 
@@ -23,14 +26,23 @@ qint64 ownerOf(const QString& prefix, const QString& folderName) {
 QStringList removeLeftOver(const QString& parent, const QString& prefix,
                            const std::function<bool(qint64)>& isRunning) {
     QStringList removed;
-    // The parent is shared with others: only real folders of our own.
-    const QFileInfoList candidates = QDir(parent).entryInfoList(
-        {prefix + QLatin1Char('*')}, QDir::Dirs | QDir::NoSymLinks | QDir::NoDotAndDotDot | QDir::Hidden);
-    for (const QFileInfo& candidate : candidates) {
-        const qint64 owner = ownerOf(prefix, candidate.fileName());
-        if (owner == 0 || candidate.isSymLink() || candidate.ownerId() != ::getuid() || isRunning(owner))
-            continue;
-        if (QDir(candidate.absoluteFilePath()).removeRecursively()) removed << candidate.absoluteFilePath();
+    // The parent is shared with others, who may swap a name for a link at
+    // any moment: each candidate is held without following a link before it
+    // is judged, and emptied through that hold, so that a swap afterwards
+    // leads the removal nowhere else.
+    const HeldFolder folder = HeldFolder::open(parent);
+    if (!folder.isOpen()) return removed;
+    QList<QByteArray> names = folder.names();
+    std::sort(names.begin(), names.end());
+    for (const QByteArray& name : names) {
+        const qint64 owner = ownerOf(prefix, QFile::decodeName(name));
+        if (owner == 0) continue;
+        const HeldFolder run = folder.sub(name);
+        struct stat st {};
+        if (!run.isOpen() || run.stat(&st) != 0 || st.st_uid != ::getuid() || isRunning(owner)) continue;
+        // Taking the emptied folder's name away by name is safe: at worst it
+        // removes another empty folder standing at that name in the parent.
+        if (run.empty() == 0 && folder.removeFolder(name) == 0) removed << folder.pathOf(name);
     }
     return removed;
 }

@@ -24,8 +24,11 @@ QString pattern(const QString& parent, const QString& prefix, qint64 pid);
 qint64 ownerOf(const QString& prefix, const QString& folderName);
 
 // Removes the run folders directly under parent, of this user, whose run is
-// no longer going; answers their paths. A link is never followed nor
-// removed, and neither is a folder whose name carries no process id.
+// no longer going; answers their paths. A link at such a name is never
+// followed nor removed, and neither is a folder whose name carries no
+// process id; a link inside a run folder is removed itself, never followed.
+// Each folder is judged and emptied through one descriptor, so that another
+// process swapping its name for a link meanwhile leads no removal elsewhere.
 QStringList removeLeftOver(const QString& parent, const QString& prefix,
                            const std::function<bool(qint64)>& isRunning);
 

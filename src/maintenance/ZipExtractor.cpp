@@ -2,17 +2,21 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <memory>
 
+#include "maintenance/UnpackFolders.h"
 #include "platform/Drives.h"
 #include "platform/FileSystem.h"
+#include "platform/FolderNames.h"
 #include "platform/LineBreaks.h"
+#include "platform/PlainFile.h"
 #include "platform/RuntimeError.h"
 #include "platform/WholeFile.h"
 
@@ -25,6 +29,14 @@ struct ArchiveFree {
     void operator()(archive* a) const { archive_read_free(a); }
 };
 using ArchivePtr = std::unique_ptr<archive, ArchiveFree>;
+
+// A descriptor closed with its scope.
+struct Descriptor {
+    int fd;
+    ~Descriptor() {
+        if (fd >= 0) ::close(fd);
+    }
+};
 
 QString errorText(archive* a) {
     const char* text = archive_error_string(a);
@@ -45,16 +57,139 @@ QString cannotBeWritten(const WholeFile::Writer& out) {
         .arg(out.errorString());
 }
 
-// A folder of the user's tree may be a link to somewhere else; an entry's
-// name must not lead there.
-bool inside(const QString& hostPath, const QString& canonicalRoot) {
-    const QString canonical = QFileInfo(hostPath).canonicalFilePath();
-    return !canonical.isEmpty() &&
-           (canonical == canonicalRoot || canonical.startsWith(canonicalRoot + QLatin1Char('/')));
+const QString Different = QStringLiteral("a different file of that name exists");
+const QString LinkStands = QStringLiteral("a link of that name stands in the folder");
+const QString SpecialStands = QStringLiteral("a FIFO, socket or device of that name stands in the folder");
+
+QString cannotBeRead(int error) {
+    return QStringLiteral("a file of that name exists and cannot be read (%1)")
+        .arg(PlainFile::errorText(error));
 }
 
 bool holdsControlCharacter(const QString& name) {
     return std::any_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x20; });
+}
+
+// Up to size bytes of fd, fewer only at its end; -1 on failure.
+qint64 readUpTo(int fd, char* data, qint64 size) {
+    qint64 done = 0;
+    while (done < size) {
+        const ssize_t n = ::read(fd, data + done, size_t(size - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return -1;
+        if (n == 0) break;
+        done += n;
+    }
+    return done;
+}
+
+// One archive being unpacked: everything below the folder is placed
+// relative to held folders (see UnpackFolders).
+class Unpacking {
+public:
+    Unpacking(archive* zip, const ZipExtractor& settings, ZipExtractor::Outcome& outcome,
+              UnpackFolders& folders, qint64 archiveSize)
+        : zip_(zip), settings_(settings), outcome_(outcome), folders_(folders), archiveSize_(archiveSize) {}
+
+    // The entry's file at name in folder: compared with what stands there,
+    // or written. False when the unpacking has to stop (stopped()).
+    bool file(const HeldFolder& folder, const QString& name, const QStringList& parts);
+    const QString& stopped() const { return stopped_; }
+    bool madeFiles() const { return madeFiles_; }
+
+private:
+    void skip(const QString& name, const QString& why) {
+        outcome_.skipped.append(LineBreaks::shown(name) + QStringLiteral(": ") + why);
+    }
+    // "" when the entry's bytes are those of what stands at found (st).
+    QString sameAsStanding(const HeldFolder& folder, const QByteArray& found, const struct stat& st);
+    // "" when the entry's bytes are those of the plain file fd.
+    QString compare(int fd);
+    // "" when the entry went whole into out; stopped_ when a bound was passed.
+    QString write(WholeFile::Writer& out, const HeldFolder& folder);
+
+    archive* zip_;
+    const ZipExtractor& settings_;
+    ZipExtractor::Outcome& outcome_;
+    UnpackFolders& folders_;
+    qint64 archiveSize_;
+    qint64 unpacked_ = 0;
+    bool madeFiles_ = false;
+    QString stopped_;
+    char buffer_[ChunkSize];
+    char standing_[ChunkSize];
+};
+
+bool Unpacking::file(const HeldFolder& folder, const QString& name, const QStringList& parts) {
+    const QByteArray found = FolderNames::find(folder, parts.last());
+    struct stat st {};
+    if (folder.statAt(found, &st) == 0) {
+        // An existing file is compared, never replaced: unpacked before, or
+        // another file that must not be lost.
+        const QString why = sameAsStanding(folder, found, st);
+        if (why.isEmpty())
+            ++outcome_.filesWritten;
+        else
+            skip(name, why);
+        return true;
+    }
+    // A new file is written under a hidden name beside its place, so that
+    // neither a listing nor a failure ever shows half a file. The files
+    // reach the disk with one sync at the end, before the archive counts as
+    // unpacked.
+    WholeFile::Writer out(folder, found, WholeFile::Temporary::Hidden, WholeFile::Sync::Later);
+    QString failed = out.error() != 0 ? cannotBeWritten(out) : write(out, folder);
+    if (!stopped_.isEmpty()) return false;
+    // The commit never replaces a file that appeared meanwhile.
+    if (failed.isEmpty() && !out.commit()) failed = out.error() == EEXIST ? Different : cannotBeWritten(out);
+    if (!failed.isEmpty()) {
+        skip(name, failed);
+        return true;
+    }
+    folders_.madeFile(found);
+    madeFiles_ = true;
+    ++outcome_.filesWritten;
+    return true;
+}
+
+QString Unpacking::sameAsStanding(const HeldFolder& folder, const QByteArray& found, const struct stat& st) {
+    // A link, broken or not, could lead anywhere, and a FIFO or a device
+    // would hold the reading up for ever: the name is taken, and nothing is
+    // written through it nor read from it.
+    if (S_ISDIR(st.st_mode)) return QStringLiteral("a folder of that name exists");
+    if (S_ISLNK(st.st_mode)) return LinkStands;
+    if (!S_ISREG(st.st_mode)) return SpecialStands;
+    // Opened as what it was seen to be: a swap meanwhile is refused too.
+    int error = 0;
+    const Descriptor standing{PlainFile::openAt(folder.fd(), found, &error, PlainFile::Links::Refuse)};
+    if (standing.fd >= 0) return compare(standing.fd);
+    if (error == ELOOP) return LinkStands;
+    if (error == PlainFile::NotPlain) return SpecialStands;
+    return cannotBeRead(error);
+}
+
+QString Unpacking::compare(int fd) {
+    for (;;) {
+        const la_ssize_t got = archive_read_data(zip_, buffer_, sizeof buffer_);
+        if (got < 0) return errorText(zip_);
+        // One byte more at the entry's end tells whether the file goes on.
+        const qint64 had = readUpTo(fd, standing_, got == 0 ? 1 : got);
+        if (had < 0) return cannotBeRead(errno);
+        if (got == 0) return had == 0 ? QString() : Different;
+        if (had != got || std::memcmp(buffer_, standing_, size_t(got)) != 0) return Different;
+    }
+}
+
+QString Unpacking::write(WholeFile::Writer& out, const HeldFolder& folder) {
+    for (;;) {
+        const la_ssize_t got = archive_read_data(zip_, buffer_, sizeof buffer_);
+        if (got == 0) return {};
+        if (got < 0) return errorText(zip_);
+        stopped_ = settings_.limits.overLimits(unpacked_, got, archiveSize_, folder.path());
+        if (!stopped_.isEmpty()) return {};
+        unpacked_ += got;
+        if (!out.write(buffer_, got)) return cannotBeWritten(out);
+    }
 }
 
 }  // namespace
@@ -79,26 +214,31 @@ void ZipExtractor::Unzip() {
     const QString folder =
         UnzipToFolder.endsWith(QLatin1Char('\\')) ? UnzipToFolder : UnzipToFolder + QLatin1Char('\\');
     const QString hostArchive = Drives::toHost(ZipFilename);
-    if (hostArchive.isEmpty() || !QFileInfo(hostArchive).isFile())
+    // The archive itself is read only when it is a plain file.
+    int error = ENOENT;
+    const Descriptor archiveFd{hostArchive.isEmpty() ? -1 : PlainFile::open(hostArchive, &error)};
+    if (archiveFd.fd < 0 && (error == ENOENT || error == ENOTDIR || error == PlainFile::NotPlain))
         throw RuntimeError(ErrorNumber::FileNotFound, QStringLiteral("File not found: %1").arg(ZipFilename));
-    const QString root = QFileInfo(Drives::toHost(folder)).canonicalFilePath();
-    if (root.isEmpty() || !QFileInfo(root).isDir())
+    QString hostFolder = Drives::toHost(folder);
+    while (hostFolder.size() > 1 && hostFolder.endsWith(QLatin1Char('/'))) hostFolder.chop(1);
+    // The folder the user chose is held, wherever links on the way to it
+    // lead; below it, nothing is looked up twice.
+    UnpackFolders folders(HeldFolder::open(hostFolder));
+    if (hostFolder.isEmpty() || !folders.root().isOpen())
         throw RuntimeError(ErrorNumber::PathNotFound, QStringLiteral("Path not found: %1").arg(folder));
 
     ArchivePtr zip(archive_read_new());
     archive_read_support_format_zip(zip.get());
-    if (archive_read_open_filename(zip.get(), QFile::encodeName(hostArchive).constData(), ChunkSize) !=
-        ARCHIVE_OK)
+    if (archiveFd.fd < 0 || archive_read_open_fd(zip.get(), archiveFd.fd, ChunkSize) != ARCHIVE_OK)
         throw RuntimeError(
             InvalidFileFormat,
-            QStringLiteral("Invalid file format: %1 (%2)").arg(ZipFilename, errorText(zip.get())));
-
-    const qint64 archiveSize = QFileInfo(hostArchive).size();
-    qint64 unpacked = 0;
-    // What this unpacking made, to take away again when it has to stop.
-    QStringList madeFiles;
-    QStringList madeFolders;
-    QString stopped;
+            QStringLiteral("Invalid file format: %1 (%2)")
+                .arg(ZipFilename, archiveFd.fd < 0 ? PlainFile::errorText(error) : errorText(zip.get())));
+    struct stat archiveStat {};
+    ::fstat(archiveFd.fd, &archiveStat);
+    // The buffers of an unpacking are too big for the stack of every thread.
+    const auto unpacking =
+        std::make_unique<Unpacking>(zip.get(), *this, outcome_, folders, archiveStat.st_size);
 
     for (;;) {
         archive_entry* entry = nullptr;
@@ -144,108 +284,27 @@ void ZipExtractor::Unzip() {
         if (parts->isEmpty()) continue;
 
         // Folders first, each found without regard to case as the drive map
-        // finds it, made when missing.
-        const qsizetype folderCount = isFolder ? parts->size() : parts->size() - 1;
-        QString targetFolder = root;
-        bool foldersReady = true;
-        for (qsizetype i = 0; i < folderCount && foldersReady; ++i) {
-            const QString host = Drives::toHost(folder + parts->mid(0, i + 1).join(QLatin1Char('\\')));
-            const QFileInfo info(host);
-            if (!info.exists()) {
-                if (!QDir().mkdir(host)) {
-                    skip(QStringLiteral("its folder cannot be made"));
-                    foldersReady = false;
-                    break;
-                }
-                madeFolders.append(host);
-                if (i == 0) outcome_.madeFolders.append(host);
-            } else if (!info.isDir()) {
-                skip(QStringLiteral("a file stands where its folder belongs"));
-                foldersReady = false;
-                break;
-            }
-            if (!inside(host, root)) {
-                skip(QStringLiteral("its folder leads outside the folder"));
-                foldersReady = false;
-                break;
-            }
-            targetFolder = host;
-        }
-        if (!foldersReady || isFolder) continue;
-
-        const QString target = Drives::toHost(folder + parts->join(QLatin1Char('\\')));
-        const QFileInfo standing(target);
-        if (standing.isDir()) {
-            skip(QStringLiteral("a folder of that name exists"));
+        // finds it, made when missing, never entered through a link.
+        QString why;
+        const HeldFolder* into = folders.reach(isFolder ? *parts : parts->mid(0, parts->size() - 1), &why);
+        if (!into) {
+            skip(why);
             continue;
         }
-        // A link of that name, broken or not, could lead anywhere: the name
-        // is taken, and nothing is written or compared through it.
-        if (standing.isSymLink()) {
-            skip(QStringLiteral("a link of that name stands in the folder"));
-            continue;
-        }
-        // An existing file is compared, never replaced; a new one is written
-        // under a hidden name beside its place, so that neither a listing nor
-        // a failure ever shows half a file. The files reach the disk with one
-        // sync at the end, before the archive counts as unpacked.
-        const bool existed = standing.exists();
-        QFile existing(target);
-        bool same = existed && existing.open(QIODevice::ReadOnly);
-        std::optional<WholeFile::Writer> out;
-        if (!existed) out.emplace(target, WholeFile::Options{.replace = WholeFile::Replace::No,
-                                                             .sync = WholeFile::Sync::Later});
-        QString failed = out && out->error() != 0 ? cannotBeWritten(*out) : QString();
-        char buffer[ChunkSize];
-        while (failed.isEmpty()) {
-            const la_ssize_t got = archive_read_data(zip.get(), buffer, sizeof buffer);
-            if (got == 0) break;
-            if (got < 0) {
-                failed = errorText(zip.get());
-                break;
-            }
-            if (existed) {
-                same = same && existing.read(got) == QByteArray::fromRawData(buffer, got);
-                continue;
-            }
-            stopped = limits.overLimits(unpacked, got, archiveSize, targetFolder);
-            if (!stopped.isEmpty()) break;
-            unpacked += got;
-            if (!out->write(buffer, got)) failed = cannotBeWritten(*out);
-        }
-        if (!stopped.isEmpty()) break;
-        if (!failed.isEmpty()) {
-            skip(failed);
-            continue;
-        }
-        if (existed) {
-            // Unpacked before, or another file that must not be lost.
-            if (same && existing.atEnd())
-                ++outcome_.filesWritten;
-            else
-                skip(QStringLiteral("a different file of that name exists"));
-            continue;
-        }
-        // The commit never replaces a file that appeared meanwhile.
-        if (!out->commit()) {
-            skip(out->error() == EEXIST ? QStringLiteral("a different file of that name exists")
-                                        : cannotBeWritten(*out));
-            continue;
-        }
-        madeFiles.append(target);
-        ++outcome_.filesWritten;
+        if (!isFolder && !unpacking->file(*into, name, *parts)) break;
     }
+    outcome_.madeFolders = folders.madeAtTop();
 
-    if (stopped.isEmpty()) {
+    if (unpacking->stopped().isEmpty()) {
         int error = 0;
-        if (!madeFiles.isEmpty() && !WholeFile::syncDrive(root, &error))
+        if (unpacking->madeFiles() && !WholeFile::syncDrive(folders.root(), &error))
             outcome_.skipped.append(QStringLiteral("%1: the unpacked files may not be on the disk (%2)")
                                         .arg(ZipFilename, WholeFile::errorText(error)));
         return;
     }
     // Nothing of a flood stays behind; folders only when emptied by this.
-    for (const QString& file : madeFiles) QFile::remove(file);
-    for (auto it = madeFolders.rbegin(); it != madeFolders.rend(); ++it) QDir().rmdir(*it);
+    folders.removeMade();
+    const QString stopped = unpacking->stopped();
     outcome_ = {};
     outcome_.skipped.append(
         QStringLiteral("unpacking stopped: %1; what was unpacked from it has been removed").arg(stopped));

@@ -24,13 +24,18 @@
 // under a hidden name first); one that cannot be written whole (a full
 // drive) is skipped, so the archive does not count as unpacked. An existing
 // file is never replaced: one with the same bytes counts as unpacked, any
-// other is kept and the entry is skipped.
+// other is kept and the entry is skipped. A link, a FIFO, a socket or a
+// device at an entry's name is neither written through nor read: the entry
+// is skipped. Below the folder, every folder is opened without following a
+// link and held, and every file placed relative to it, so that another
+// process swapping a folder for a link meanwhile leads nothing elsewhere.
 //
 // An archive whose entries would flood the drive is not unpacked: when the
 // bytes unpacked pass both limits.totalBytes and limits.timesArchiveSize
 // times the archive's size, or when less than limits.keepFree would be left
 // free on the drive, unpacking stops, every file and folder it made is
-// removed again, and outcome().skipped holds the one line that says why.
+// removed again (relative to the held folders), and outcome().skipped holds
+// the one line that says why.
 class ZipExtractor {
 public:
     // Windows path of the zip file to unpack.

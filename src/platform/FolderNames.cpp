@@ -1,12 +1,13 @@
 #include "platform/FolderNames.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <QFile>
 #include <QHash>
 #include <QMutex>
 #include <utility>
+
+#include "platform/HeldFolder.h"
 
 namespace FolderNames {
 namespace {
@@ -15,9 +16,7 @@ namespace {
 constexpr int KeptFolders = 16;
 
 struct Listing {
-    dev_t device = 0;
-    ino_t inode = 0;
-    timespec modified{};
+    State state;
     // Names by their case-folded form; empty when two names share one.
     QHash<QString, QString> names;
     quint64 used = 0;
@@ -34,19 +33,23 @@ Cache& cache() {
     return c;
 }
 
-bool statFolder(const QString& hostFolder, struct stat* st) {
-    return ::stat(QFile::encodeName(hostFolder).constData(), st) == 0 && S_ISDIR(st->st_mode);
+bool stateOf(const struct stat& st, State* state) {
+    if (!S_ISDIR(st.st_mode)) return false;
+    *state = {st.st_dev, st.st_ino, st.st_mtim, st.st_size, st.st_nlink};
+    return true;
 }
 
-bool unchanged(const Listing& listing, const struct stat& st) {
-    return listing.device == st.st_dev && listing.inode == st.st_ino &&
-           listing.modified.tv_sec == st.st_mtim.tv_sec && listing.modified.tv_nsec == st.st_mtim.tv_nsec;
+// The folder as held, or as its path leads now.
+bool stateOf(const QString& hostFolder, const HeldFolder* held, State* state) {
+    struct stat st;
+    const bool seen =
+        held ? held->stat(&st) == 0 : ::stat(QFile::encodeName(hostFolder).constData(), &st) == 0;
+    return seen && stateOf(st, state);
 }
 
-void stamp(Listing& listing, const struct stat& st) {
-    listing.device = st.st_dev;
-    listing.inode = st.st_ino;
-    listing.modified = st.st_mtim;
+bool same(const State& a, const State& b) {
+    return a.device == b.device && a.inode == b.inode && a.modified.tv_sec == b.modified.tv_sec &&
+           a.modified.tv_nsec == b.modified.tv_nsec && a.size == b.size && a.links == b.links;
 }
 
 void insert(Listing& listing, const QString& name) {
@@ -58,19 +61,18 @@ void insert(Listing& listing, const QString& name) {
         listing.names[folded] = QString();
 }
 
-// st is taken before the names are read, so a change while they are read
-// makes the listing stale at once.
-Listing read(const QString& hostFolder, const struct stat& st) {
-    Listing listing;
-    stamp(listing, st);
-    if (DIR* dir = ::opendir(QFile::encodeName(hostFolder).constData())) {
-        while (const dirent* entry = ::readdir(dir)) {
-            const char* name = entry->d_name;
-            if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
-            insert(listing, QFile::decodeName(name));
-        }
-        ::closedir(dir);
+// The state is taken from the folder that is read, before its names are:
+// a change while they are read makes the listing stale at once.
+Listing read(const QString& hostFolder, const HeldFolder* held) {
+    HeldFolder opened;
+    if (!held) {
+        opened = HeldFolder::open(hostFolder);
+        held = &opened;
     }
+    Listing listing;
+    struct stat st;
+    if (!held->isOpen() || held->stat(&st) != 0 || !stateOf(st, &listing.state)) return listing;
+    for (const QByteArray& name : held->names()) insert(listing, QFile::decodeName(name));
     return listing;
 }
 
@@ -83,23 +85,16 @@ void makeRoom(Cache& c) {
     }
 }
 
-QString folderOf(const QString& hostPath) {
-    const qsizetype slash = hostPath.lastIndexOf(QLatin1Char('/'));
-    return slash < 0 ? QString() : slash == 0 ? QStringLiteral("/") : hostPath.left(slash);
-}
-
-}  // namespace
-
-QString match(const QString& hostFolder, const QString& name) {
-    struct stat st;
-    if (!statFolder(hostFolder, &st)) return {};
+QString lookUp(const QString& hostFolder, const HeldFolder* held, const QString& name) {
+    State now;
+    if (!stateOf(hostFolder, held, &now)) return {};
     Cache& c = cache();
     QMutexLocker lock(&c.mutex);
     auto it = c.listings.find(hostFolder);
-    if (it == c.listings.end() || !unchanged(*it, st)) {
-        Listing listing = read(hostFolder, st);
-        listing.used = ++c.clock;
-        c.listings.insert(hostFolder, std::move(listing));
+    if (it == c.listings.end() || !same(it->state, now)) {
+        Listing listing = read(hostFolder, held);
+        it = c.listings.insert(hostFolder, std::move(listing));
+        it->used = ++c.clock;
         makeRoom(c);
         it = c.listings.find(hostFolder);
     }
@@ -107,30 +102,70 @@ QString match(const QString& hostFolder, const QString& name) {
     return it->names.value(name.toCaseFolded());
 }
 
-void adding(const QString& hostPath) {
-    const QString folder = folderOf(hostPath);
-    Cache& c = cache();
-    QMutexLocker lock(&c.mutex);
-    const auto it = c.listings.find(folder);
-    if (it == c.listings.end()) return;
-    struct stat st;
-    if (!statFolder(folder, &st) || !unchanged(*it, st)) c.listings.erase(it);
+// The cache's key for the folder that holds hostPath.
+QString folderOf(const QString& hostPath, const HeldFolder* held) {
+    if (held) return held->path();
+    const qsizetype slash = hostPath.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? QString() : slash == 0 ? QStringLiteral("/") : hostPath.left(slash);
 }
 
-void added(const QString& hostPath) {
-    const QString folder = folderOf(hostPath);
-    const qsizetype slash = hostPath.lastIndexOf(QLatin1Char('/'));
+}  // namespace
+
+QString match(const QString& hostFolder, const QString& name) { return lookUp(hostFolder, nullptr, name); }
+
+QString match(const HeldFolder& folder, const QString& name) { return lookUp(folder.path(), &folder, name); }
+
+QByteArray find(const HeldFolder& folder, const QString& name) {
+    const QByteArray exact = QFile::encodeName(name);
+    struct stat st;
+    if (folder.statAt(exact, &st) == 0) return exact;
+    const QString other = match(folder, name);
+    return other.isEmpty() ? exact : QFile::encodeName(other);
+}
+
+void adding(const QString& hostPath, const HeldFolder* folder) {
+    const QString key = folderOf(hostPath, folder);
     Cache& c = cache();
     QMutexLocker lock(&c.mutex);
-    const auto it = c.listings.find(folder);
+    const auto it = c.listings.find(key);
     if (it == c.listings.end()) return;
-    struct stat st;
-    if (!statFolder(folder, &st)) {
+    State now;
+    if (!stateOf(key, folder, &now) || !same(it->state, now)) c.listings.erase(it);
+}
+
+Mark marked(const QString& hostPath, const HeldFolder* folder) {
+    const QString key = folderOf(hostPath, folder);
+    Cache& c = cache();
+    QMutexLocker lock(&c.mutex);
+    State now;
+    if (!c.listings.contains(key) || !stateOf(key, folder, &now)) return std::nullopt;
+    return now;
+}
+
+void renaming(const QString& hostPath, const Mark& since, const HeldFolder* folder) {
+    const QString key = folderOf(hostPath, folder);
+    Cache& c = cache();
+    QMutexLocker lock(&c.mutex);
+    const auto it = c.listings.find(key);
+    if (it == c.listings.end()) return;
+    // Our temporary file was the last change we made; any since is another's.
+    State now;
+    if (!since || !stateOf(key, folder, &now) || !same(*since, now)) c.listings.erase(it);
+}
+
+void added(const QString& hostPath, const HeldFolder* folder) {
+    const QString key = folderOf(hostPath, folder);
+    Cache& c = cache();
+    QMutexLocker lock(&c.mutex);
+    const auto it = c.listings.find(key);
+    if (it == c.listings.end()) return;
+    State now;
+    if (!stateOf(key, folder, &now)) {
         c.listings.erase(it);
         return;
     }
-    insert(*it, hostPath.mid(slash + 1));
-    stamp(*it, st);
+    insert(*it, hostPath.mid(hostPath.lastIndexOf(QLatin1Char('/')) + 1));
+    it->state = now;
 }
 
 }  // namespace FolderNames

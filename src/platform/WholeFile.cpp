@@ -12,6 +12,8 @@
 #include <cstring>
 
 #include "platform/FolderNames.h"
+#include "platform/HeldFolder.h"
+#include "platform/PlainFile.h"
 #include "platform/UserAccess.h"
 
 namespace WholeFile {
@@ -19,7 +21,7 @@ namespace {
 
 QByteArray encoded(const QString& hostPath) { return QFile::encodeName(hostPath); }
 
-// "/a/b/x.bat" -> "/a/b/.x.bat."
+// "/a/b/x.bat" -> "/a/b/.x.bat.", "x.bat" -> ".x.bat."
 QByteArray hiddenPrefix(const QByteArray& target) {
     const qsizetype slash = target.lastIndexOf('/');
     return target.left(slash + 1) + '.' + target.mid(slash + 1) + '.';
@@ -47,20 +49,21 @@ int replacedFile(const QString& hostPath, QString* target, struct stat* st, bool
 }
 
 // Puts the temporary file at the target unless something stands there (a
-// link too: the rename never follows one). Not every file system knows the
+// link too: the rename never follows one); both are names in the folder
+// folderFd, or full paths with AT_FDCWD. Not every file system knows the
 // no-replace rename, nor links; the last resort asks first, which leaves a
 // short window.
-int renameWithoutReplacing(const QByteArray& from, const QByteArray& to) {
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) return 0;
+int renameWithoutReplacing(int folderFd, const QByteArray& from, const QByteArray& to) {
+    if (::renameat2(folderFd, from.constData(), folderFd, to.constData(), RENAME_NOREPLACE) == 0) return 0;
     if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return errno;
-    if (::link(from.constData(), to.constData()) == 0) {
-        ::unlink(from.constData());
+    if (::linkat(folderFd, from.constData(), folderFd, to.constData(), 0) == 0) {
+        ::unlinkat(folderFd, from.constData(), 0);
         return 0;
     }
     if (errno == EEXIST) return EEXIST;
     struct stat st {};
-    if (::lstat(to.constData(), &st) == 0) return EEXIST;
-    return ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
+    if (::fstatat(folderFd, to.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
+    return ::renameat(folderFd, from.constData(), folderFd, to.constData()) == 0 ? 0 : errno;
 }
 
 // The bytes of the open file in, whole, through a writer of toHost.
@@ -77,11 +80,14 @@ int copyOpenFile(int in, const struct stat& from, const QString& toHost, Options
     return out.setMode(from.st_mode) && out.commit() ? 0 : out.error();
 }
 
+// The source is opened without waiting, and only a plain file is read: a
+// FIFO would wait for a writer, a device might never end.
 int copyFile(const QString& fromHost, const QString& toHost, Options options) {
-    const int in = ::open(encoded(fromHost).constData(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return errno;
+    int failure = 0;
+    const int in = PlainFile::open(fromHost, &failure);
+    if (in < 0) return failure;
     struct stat from {};
-    int failure = ::fstat(in, &from) != 0 ? errno : S_ISDIR(from.st_mode) ? EISDIR : 0;
+    if (::fstat(in, &from) != 0) failure = errno;
     if (failure == 0) failure = copyOpenFile(in, from, toHost, options);
     ::close(in);
     return failure;
@@ -114,18 +120,39 @@ Writer::Writer(const QString& hostPath, Options options) : options_(options), ta
         fail(refusal);
         return;
     }
-    const QByteArray target = encoded(target_);
-    FolderNames::adding(target_);
+    name_ = encoded(target_);
+    begin(replaces ? int(existing.st_mode & 07777) : -1);
+}
+
+Writer::Writer(const HeldFolder& folder, const QByteArray& name, Temporary temporary, Sync sync)
+    : options_{.replace = Replace::No, .temporary = temporary, .sync = sync},
+      target_(folder.pathOf(name)),
+      folder_(&folder),
+      name_(name) {
+    struct stat existing {};
+    if (const int standing = folder.statAt(name, &existing); standing != ENOENT) {
+        fail(standing == 0 ? EEXIST : standing);
+        return;
+    }
+    begin(-1);
+}
+
+int Writer::folderFd() const { return folder_ ? folder_->fd() : AT_FDCWD; }
+
+void Writer::begin(int mode) {
+    const int folder = folderFd();
+    FolderNames::adding(target_, folder_);
     // 0666 lets the umask decide, as for any new file.
-    if (options.temporary == Temporary::ByProcess) {
-        temporary_ = target + '.' + QByteArray::number(::getpid()) + ".tmp";
-        ::unlink(temporary_.constData());  // one that this process id left before
-        fd_ = ::open(temporary_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    constexpr int flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC;
+    if (options_.temporary == Temporary::ByProcess) {
+        temporary_ = name_ + '.' + QByteArray::number(::getpid()) + ".tmp";
+        ::unlinkat(folder, temporary_.constData(), 0);  // one that this process id left before
+        fd_ = ::openat(folder, temporary_.constData(), flags, 0666);
     } else {
-        const QByteArray prefix = hiddenPrefix(target);
+        const QByteArray prefix = hiddenPrefix(name_);
         for (int attempt = 0; attempt < 100; ++attempt) {
             temporary_ = prefix + QByteArray::number(QRandomGenerator::global()->generate(), 36);
-            fd_ = ::open(temporary_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            fd_ = ::openat(folder, temporary_.constData(), flags, 0666);
             if (fd_ >= 0 || errno != EEXIST) break;
         }
     }
@@ -134,7 +161,8 @@ Writer::Writer(const QString& hostPath, Options options) : options_(options), ta
         fail(errno);
         return;
     }
-    if (replaces && ::fchmod(fd_, existing.st_mode & 07777) != 0) fail(errno);
+    mark_ = FolderNames::marked(target_, folder_);
+    if (mode >= 0 && ::fchmod(fd_, mode_t(mode)) != 0) fail(errno);
 }
 
 Writer::~Writer() { cancel(); }
@@ -169,21 +197,22 @@ bool Writer::commit() {
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0) fail(errno);
+    const int folder = folderFd();
     if (error_ == 0) {
-        const QByteArray target = encoded(target_);
+        FolderNames::renaming(target_, mark_, folder_);
         if (options_.replace == Replace::No) {
-            if (const int error = renameWithoutReplacing(temporary_, target)) fail(error);
-        } else if (::rename(temporary_.constData(), target.constData()) != 0) {
+            if (const int error = renameWithoutReplacing(folder, temporary_, name_)) fail(error);
+        } else if (::renameat(folder, temporary_.constData(), folder, name_.constData()) != 0) {
             fail(errno);
         }
     }
     if (error_ != 0) {
-        ::unlink(temporary_.constData());
+        ::unlinkat(folder, temporary_.constData(), 0);
         temporary_.clear();
         return false;
     }
     temporary_.clear();
-    FolderNames::added(target_);
+    FolderNames::added(target_, folder_);
     return true;
 }
 
@@ -193,7 +222,7 @@ void Writer::cancel() {
         fd_ = -1;
     }
     if (!temporary_.isEmpty()) {
-        ::unlink(temporary_.constData());
+        ::unlinkat(folderFd(), temporary_.constData(), 0);
         temporary_.clear();
     }
 }
@@ -234,7 +263,7 @@ bool moveNew(const QString& fromHost, const QString& toHost, int* error, Sync sy
     struct stat st {};
     if (::lstat(to.constData(), &st) == 0) return done(EEXIST, error);
     FolderNames::adding(toHost);
-    int failure = renameWithoutReplacing(from, to);
+    int failure = renameWithoutReplacing(AT_FDCWD, from, to);
     if (failure == EXDEV) {
         failure = copyFile(fromHost, toHost, {.replace = Replace::No, .sync = sync});
         if (failure == 0) ::unlink(from.constData());
@@ -249,6 +278,10 @@ bool syncDrive(const QString& hostPath, int* error) {
     const int failure = ::syncfs(fd) == 0 ? 0 : errno;
     ::close(fd);
     return done(failure, error);
+}
+
+bool syncDrive(const HeldFolder& folder, int* error) {
+    return done(::syncfs(folder.fd()) == 0 ? 0 : errno, error);
 }
 
 }  // namespace WholeFile

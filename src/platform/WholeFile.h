@@ -4,6 +4,10 @@
 #include <QString>
 #include <cerrno>
 
+#include "platform/FolderNames.h"
+
+class HeldFolder;
+
 // A file that is either written whole or not at all. The bytes go to a
 // temporary file beside the target; only when every write, the flush to
 // the disk and the close have succeeded does it take the target's name.
@@ -21,6 +25,10 @@
 // - A replacing write never replaces a file the user cannot write (the
 //   read-only attribute, judged as UserAccess does, also for the
 //   super-user): ReadOnly. The old file stays.
+//
+// In a folder that another process may change meanwhile, a writer relative
+// to a held folder makes its temporary file and renames it relative to the
+// folder's descriptor, so that no name is looked up twice.
 namespace WholeFile {
 
 // How the temporary file is named. Hidden: a name beginning with "." beside
@@ -52,6 +60,12 @@ public:
     // Opens a temporary file for hostPath. A failure (the name is taken, a
     // broken link, a read-only file, a folder, no room) shows in error().
     explicit Writer(const QString& hostPath, Options options = {});
+    // Opens a temporary file for the new file name in folder (a single
+    // component), everything relative to the folder's descriptor; the folder
+    // stays held while the writer lives. As with Replace::No, whatever
+    // stands at the name takes it (EEXIST), a link above all.
+    Writer(const HeldFolder& folder, const QByteArray& name, Temporary temporary = Temporary::Hidden,
+           Sync sync = Sync::Now);
     ~Writer();  // what was not committed is thrown away
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
@@ -81,11 +95,20 @@ public:
     const QString& targetPath() const { return target_; }
 
 private:
+    // Makes the temporary file, with the mode of the file it replaces, or
+    // as the umask leaves it (-1).
+    void begin(int mode);
+    int folderFd() const;
     bool fail(int error);
 
     Options options_;
     QString target_;
+    // In folder_, name_ and temporary_ are names in it; else full paths.
+    const HeldFolder* folder_ = nullptr;
+    QByteArray name_;
     QByteArray temporary_;
+    // The folder as it stood once the temporary file was made.
+    FolderNames::Mark mark_;
     int fd_ = -1;
     int error_ = 0;
 };
@@ -96,7 +119,8 @@ bool write(const QString& hostPath, const QByteArray& bytes, int* error = nullpt
 
 // The file fromHost copied whole to toHost (which it replaces), with the
 // permission bits of the original; on failure *error gets the errno and the
-// old toHost stays.
+// old toHost stays. Only a plain file is copied: a FIFO, a socket or a
+// device is refused at once (PlainFile::NotPlain), never opened to wait.
 bool copy(const QString& fromHost, const QString& toHost, int* error = nullptr, Sync sync = Sync::Now);
 
 // fromHost renamed to toHost (which it replaces, as a replacing write
@@ -113,6 +137,7 @@ bool moveNew(const QString& fromHost, const QString& toHost, int* error = nullpt
 // Everything written to the drive (file system) that holds hostPath is put
 // on the disk: one sync for many files written with Sync::Later.
 bool syncDrive(const QString& hostPath, int* error = nullptr);
+bool syncDrive(const HeldFolder& folder, int* error = nullptr);
 
 // True for the errno values of a full drive or a file-size limit.
 bool isDiskFull(int error);

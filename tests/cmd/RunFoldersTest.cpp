@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
+#include <stdio.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include "cmd/RunFolders.h"
+#include "common/NameSwapper.h"
 #include "common/TempMachine.h"
 
 namespace {
@@ -70,6 +72,47 @@ TEST(RunFolders, OnlyRealFoldersOfEndedRunsAreRemoved) {
         EXPECT_TRUE(QFileInfo::exists(parent + "/other-555-ffffff/x"));
         EXPECT_EQ(TempMachine::readFile(kept + "/keep.txt"), "keep");
     }
+}
+
+// Another program keeps swapping a dead run's folder with a link to a
+// folder of the user's while the clean-up works on it: whatever the moment
+// of the swap, nothing the link leads to is removed.
+TEST(RunFolders, ASwapWithALinkMidwayRemovesNothingBehindTheLink) {
+    TempMachine m;
+    const QString outside = m.root() + "/outside";
+    QStringList kept;
+    for (int i = 0; i < 300; ++i)
+        kept << TempMachine::writeFile(outside + QString("/file%1.atr").arg(i), "the user's");
+    const QString parent = m.root() + "/shared";
+    const QString run = parent + "/" + RunFolders::Arcx + "99999-abcdef";
+    const QString link = parent + "/elsewhere";
+    QDir().mkpath(parent);
+    ASSERT_TRUE(QFile::link(outside, link));
+    const QString staging = m.root() + "/staging";
+    // A fresh dead run's folder, filled away from the swap and then put in
+    // place in one step.
+    const auto freshRun = [&] {
+        for (int i = 0; i < 20; ++i) TempMachine::writeFile(staging + QString("/file%1.atr").arg(i), "work");
+        QDir().mkpath(staging + "/deep");
+        ::rename(QFile::encodeName(staging).constData(), QFile::encodeName(run).constData());
+    };
+    freshRun();
+
+    int removals = 0;
+    {
+        NameSwapper swapper(run, link);
+        if (!swapper.supported()) GTEST_SKIP() << "the file system cannot exchange two names";
+        for (int round = 0; round < 300; ++round) {
+            removals += int(
+                RunFolders::removeLeftOver(parent, RunFolders::Arcx, [](qint64) { return false; }).size());
+            if (!QFileInfo(run).isSymLink() && !QFileInfo::exists(run)) freshRun();
+        }
+        EXPECT_GT(swapper.swaps(), 0);
+    }
+    for (const QString& file : kept)
+        EXPECT_EQ(TempMachine::readFile(file), "the user's") << file.toStdString();
+    EXPECT_EQ(QDir(outside).count(), 300u + 2);
+    EXPECT_GT(removals, 0);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "common/ErrorOf.h"
 #include "common/ScopedPath.h"
 #include "common/TempMachine.h"
+#include "common/WatchedFifo.h"
 #include "maintenance/FileTools.h"
 #include "maintenance/FileToolsMachine.h"
 #include "maintenance/ZipExtractor.h"
@@ -147,6 +148,20 @@ TEST_F(FileToolsTest, AnEntryIsNeverUnpackedThroughALink) {
     EXPECT_EQ(QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
     EXPECT_TRUE(QFileInfo(fresh + "/GAME.TXT").isSymLink());
     EXPECT_EQ(treeOf(fresh), QStringList({"GAME.TXT@", "OK.ATR", "game.zip"}));  // @: a link
+}
+
+// The same for a FIFO at an entry's name: the tool goes on at once, and the
+// archive is kept and named.
+TEST_F(FileToolsTest, AnEntryWhoseNameAFifoHoldsKeepsTheArchive) {
+    const WatchedFifo fifo(fresh + "/GAME.TXT");
+    ASSERT_TRUE(fifo.made());
+    ZipTest::write(fresh + "/game.zip", {ZipTest::file("GAME.TXT", "text"), ZipTest::file("OK.ATR", "ok")});
+    ZipExtractor zip;
+    EXPECT_EQ(UnpackArchives("D:\\Atari\\__NEW\\", "*.zip", zip),
+              QStringList{"D:\\Atari\\__NEW\\game.zip: kept: GAME.TXT: a FIFO, socket or device of that "
+                          "name stands in the folder"});
+    EXPECT_FALSE(fifo.waitedOn());
+    EXPECT_EQ(treeOf(fresh), QStringList({"GAME.TXT", "OK.ATR", "game.zip"}));
 }
 
 // An archive past its bounds is named with the reason; it stays, and so does

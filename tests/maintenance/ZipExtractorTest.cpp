@@ -6,7 +6,9 @@
 
 #include "common/ErrorOf.h"
 #include "common/FileSizeLimit.h"
+#include "common/NameSwapper.h"
 #include "common/TempMachine.h"
+#include "common/WatchedFifo.h"
 #include "maintenance/FileTools.h"
 #include "maintenance/ZipExtractor.h"
 #include "maintenance/ZipTestArchive.h"
@@ -189,6 +191,22 @@ TEST_F(ZipExtractorTest, AnEntryThatCannotBeWrittenWholeIsListedAndTheArchiveKep
     EXPECT_EQ(treeOf(folder), QStringList({"full.zip", "small.txt"}));
 }
 
+// A FIFO would hold a reader up until some writer comes: a name held by one
+// is never opened, neither as the entry's file to compare nor as its folder.
+TEST_F(ZipExtractorTest, ANameHeldByAFifoIsListedAndNeverOpened) {
+    const WatchedFifo file(folder + "/GAME.TXT"), asFolder(folder + "/PIPE");
+    ASSERT_TRUE(file.made() && asFolder.made());
+    unzip("fifo.zip", {ZipTest::file("game.txt", "text"), ZipTest::file("pipe/x.txt", "x"),
+                       ZipTest::file("-Demo Disk 1.atr", "demo")});
+    EXPECT_FALSE(file.waitedOn());
+    EXPECT_FALSE(asFolder.waitedOn());
+    EXPECT_EQ(zip.outcome().skipped,
+              QStringList({"game.txt: a FIFO, socket or device of that name stands in the folder",
+                           "pipe/x.txt: a file stands where its folder belongs"}));
+    EXPECT_EQ(zip.outcome().filesWritten, 1);
+    EXPECT_EQ(treeOf(folder), QStringList({"-Demo Disk 1.atr", "GAME.TXT", "PIPE", "fifo.zip"}));
+}
+
 TEST_F(ZipExtractorTest, AnArchiveThatCannotBeReadRaisesAndWritesNothing) {
     zip.ZipFilename = "D:\\Atari\\__NEW\\missing.zip";
     EXPECT_EQ(errorOf([&] { zip.Unzip(); }), 53);
@@ -204,6 +222,82 @@ TEST_F(ZipExtractorTest, WithoutPreservedPathsEveryFileGoesStraightIntoTheFolder
           {ZipTest::folder("docs/"), ZipTest::file("docs/readme.txt", "r"), ZipTest::file("a.atr", "a")});
     EXPECT_TRUE(zip.outcome().complete());
     EXPECT_EQ(treeOf(folder), QStringList({"a.atr", "flat.zip", "readme.txt"}));
+}
+
+// Another program keeps swapping the real folder "sub" with a link
+// "elsewhere" to a folder outside while an archive is unpacked. Its entries
+// alternate between "sub" and a folder beside it, so that "sub" is looked
+// up again for every other entry.
+struct ZipSwapTest : ZipExtractorTest {
+    QString outside = machine.root() + "/outside";
+    ZipSwapTest() {
+        QDir().mkpath(outside);
+        QDir().mkpath(folder + "/sub");
+        QDir().mkpath(folder + "/beside");
+        QFile::link(outside, folder + "/elsewhere");
+    }
+    static std::vector<ZipTest::Entry> entries(const QString& prefix, int pairs) {
+        std::vector<ZipTest::Entry> all;
+        for (int i = 0; i < pairs; ++i)
+            for (const char* in : {"sub", "beside"})
+                all.push_back({QString("%1/%2%3.txt").arg(in, prefix).arg(i).toUtf8(), "unpacked",
+                               ZipTest::Entry::File});
+        return all;
+    }
+    // "sub" as it is now, wherever the swap has put it.
+    QString realSub() const {
+        return QFileInfo(folder + "/sub").isSymLink() ? folder + "/elsewhere" : folder + "/sub";
+    }
+};
+
+// Whatever the moment of a swap, nothing is written where the link leads,
+// and every entry is either in the real folder or listed.
+TEST_F(ZipSwapTest, ASwapOfItsFolderWithALinkRedirectsNoWrite) {
+    const int pairs = 500;
+    int written = 0, listed = 0;
+    {
+        NameSwapper swapper(folder + "/sub", folder + "/elsewhere");
+        if (!swapper.supported()) GTEST_SKIP() << "the file system cannot exchange two names";
+        for (const char* round : {"a", "b", "c"}) {
+            unzip((QString(round) + ".zip").toUtf8().constData(), entries(round, pairs));
+            written += zip.outcome().filesWritten;
+            listed += int(zip.outcome().skipped.size());
+            for (const QString& line : zip.outcome().skipped)
+                EXPECT_TRUE(line.startsWith("sub/") &&
+                            line.endsWith(": a link stands where its folder belongs"))
+                    << line.toStdString();
+        }
+        EXPECT_GT(swapper.swaps(), 0);
+    }
+    EXPECT_EQ(treeOf(outside), QStringList());
+    EXPECT_EQ(written + listed, 3 * 2 * pairs);
+    EXPECT_EQ(int(QDir(folder + "/beside").count()) - 2, 3 * pairs);
+    EXPECT_EQ(int(QDir(realSub()).count()) - 2, written - 3 * pairs);
+}
+
+// The same swap while a stopped unpacking takes away what it made: a file
+// of the same name behind the link is never removed, and nothing made
+// stays in the real folders.
+TEST_F(ZipSwapTest, ASwapOfItsFolderWithALinkRedirectsNoRemoval) {
+    const int pairs = 500;
+    std::vector<ZipTest::Entry> stopping = entries("f", pairs);
+    for (int i = 0; i < pairs; ++i)
+        TempMachine::writeFile(outside + QString("/f%1.txt").arg(i), "the user's");
+    stopping.push_back(ZipTest::file("last.bin", QByteArray(1 << 20, '\0')));
+    zip.limits = {1 << 19, 1, 0};  // stopped at the last entry, in the folder itself
+    {
+        NameSwapper swapper(folder + "/sub", folder + "/elsewhere");
+        if (!swapper.supported()) GTEST_SKIP() << "the file system cannot exchange two names";
+        for (int round = 0; round < 3; ++round) {
+            unzip("stop.zip", stopping);
+            EXPECT_EQ(zip.outcome().filesWritten, 0);
+        }
+    }
+    EXPECT_EQ(int(QDir(outside).count()) - 2, pairs);
+    for (int i = 0; i < pairs; ++i)
+        EXPECT_EQ(readAll(outside + QString("/f%1.txt").arg(i)), "the user's") << i;
+    EXPECT_EQ(treeOf(realSub()), QStringList());
+    EXPECT_EQ(treeOf(folder + "/beside"), QStringList());
 }
 
 }  // namespace

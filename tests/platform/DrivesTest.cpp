@@ -1,15 +1,17 @@
-#include "common/TempMachine.h"
-#include "platform/Drives.h"
-#include "platform/WholeFile.h"
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QDir>
 #include <QFile>
 #include <functional>
+#include <memory>
 
-#include <QDir>
-#include <gtest/gtest.h>
+#include "common/TempMachine.h"
+#include "platform/Drives.h"
+#include "platform/FolderNames.h"
+#include "platform/HeldFolder.h"
+#include "platform/WholeFile.h"
 
 TEST(Drives, ResolvesComponentsWithoutRegardToCase) {
     TempMachine m;
@@ -45,8 +47,8 @@ TEST(Drives, WindowsFormUsesTheLongestDrive) {
 
 TEST(Drives, WindowsNames) {
     EXPECT_TRUE(Drives::isWindowsName("Jumpman (1983)(Epyx)(US).atr"));
-    for (const char* bad :
-         {"a:b", "a\\b", "a*b", "a?b", "a\"b", "a<b", "a>b", "a|b", "", "a\nb", "a\rb", "a\tb", "\x01", "\x1f"})
+    for (const char* bad : {"a:b", "a\\b", "a*b", "a?b", "a\"b", "a<b", "a>b", "a|b", "", "a\nb", "a\rb",
+                            "a\tb", "\x01", "\x1f"})
         EXPECT_FALSE(Drives::isWindowsName(bad)) << bad;
 }
 
@@ -84,10 +86,10 @@ TEST(Drives, DriveLettersAndFullPaths) {
         bool letter;
         bool full;
     } cases[] = {
-        {"D:", true, false},       {"d:x.atr", true, false}, {"D:\\", true, true},
+        {"D:", true, false},          {"d:x.atr", true, false},  {"D:\\", true, true},
         {"z:\\Atari\\x", true, true}, {"D:/Atari", true, false}, {"1:\\Atari", false, false},
-        {".:\\Atari", false, false}, {"Atari\\", false, false}, {"\\Atari", false, false},
-        {"", false, false},         {"D", false, false},      {"\xc3\xa9:\\x", false, false},
+        {".:\\Atari", false, false},  {"Atari\\", false, false}, {"\\Atari", false, false},
+        {"", false, false},           {"D", false, false},       {"\xc3\xa9:\\x", false, false},
         // Dotless i and long s, which upper-case to I and S.
         {"\xc4\xb1:\\Atari", false, false}, {"\xc5\xbf:\\Atari", false, false},
     };
@@ -97,6 +99,19 @@ TEST(Drives, DriveLettersAndFullPaths) {
         EXPECT_EQ(Drives::isFullPath(text), c.full) << c.text;
     }
 }
+
+namespace {
+
+// Another program's change to a folder, a second later than any of ours.
+void changedByAnother(const QString& folder, const std::function<void()>& change) {
+    change();
+    struct stat st {};
+    ::stat(QFile::encodeName(folder).constData(), &st);
+    const timespec later[2] = {st.st_atim, {st.st_mtim.tv_sec + 1, st.st_mtim.tv_nsec}};
+    ::utimensat(AT_FDCWD, QFile::encodeName(folder).constData(), later, 0);
+}
+
+}  // namespace
 
 // A folder's names are read once and kept while it stays as it was: what this
 // process makes there is added as it goes, and a change made by another
@@ -111,18 +126,49 @@ TEST(Drives, NamesInAnotherCaseFollowTheFolderAsItChanges) {
     ASSERT_TRUE(made.write("n") && made.commit());
     EXPECT_EQ(Drives::toHost("D:\\Atari\\Games\\NEW.atr"), games + "/New.ATR");
 
-    // Another program's changes, a second later.
-    const auto changedByAnother = [&](const std::function<void()>& change) {
-        change();
-        struct stat st {};
-        ::stat(QFile::encodeName(games).constData(), &st);
-        const timespec later[2] = {st.st_atim, {st.st_mtim.tv_sec + 1, st.st_mtim.tv_nsec}};
-        ::utimensat(AT_FDCWD, QFile::encodeName(games).constData(), later, 0);
-    };
-    changedByAnother([&] { TempMachine::writeFile(games + "/Other.ATR", "o"); });
+    changedByAnother(games, [&] { TempMachine::writeFile(games + "/Other.ATR", "o"); });
     EXPECT_EQ(Drives::toHost("D:\\Atari\\Games\\OTHER.atr"), games + "/Other.ATR");
-    changedByAnother([&] { QFile::remove(games + "/GAME.ATR"); });
+    changedByAnother(games, [&] { QFile::remove(games + "/GAME.ATR"); });
     EXPECT_EQ(Drives::toHost("D:\\Atari\\Games\\game.atr"), games + "/game.atr");
-    changedByAnother([&] { TempMachine::writeFile(games + "/new.atr", "second"); });
+    changedByAnother(games, [&] { TempMachine::writeFile(games + "/new.atr", "second"); });
     EXPECT_EQ(Drives::toHost("D:\\Atari\\Games\\NEW.ATR"), games + "/NEW.ATR");  // two match: as written
+}
+
+// However long a write of ours takes, what another program changes in the
+// folder meanwhile is not taken in with our own new name: a name it made
+// during the write is found at the next look.
+TEST(Drives, ANameMadeByAnotherDuringOurWriteIsFound) {
+    TempMachine m;
+    const QString folder = m.atariFolder() + "/__NEW";
+    TempMachine::writeFile(folder + "/GAME.ATR", "g");
+    const HeldFolder held = HeldFolder::open(folder);
+    const struct {
+        const char* way;
+        std::function<std::unique_ptr<WholeFile::Writer>(const QString& name)> open;
+    } ways[] = {
+        {"by its path",
+         [&](const QString& name) {
+             return std::make_unique<WholeFile::Writer>(
+                 folder + "/" + name, WholeFile::Options{.replace = WholeFile::Replace::No});
+         }},
+        {"in a held folder",
+         [&](const QString& name) {
+             return std::make_unique<WholeFile::Writer>(held, QFile::encodeName(name));
+         }},
+    };
+    int round = 0;
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.way);
+        const QString other = QString("OTHER%1.TXT").arg(++round);
+        // The folder's names are kept from here on.
+        EXPECT_EQ(Drives::toHost("D:\\Atari\\__NEW\\game.atr"), folder + "/GAME.ATR");
+        const auto big = way.open(QString("BIG%1.BIN").arg(round));
+        ASSERT_TRUE(big->write(QByteArray(1 << 20, 'b')));
+        changedByAnother(folder, [&] { TempMachine::writeFile(folder + "/" + other, "theirs"); });
+        ASSERT_TRUE(big->write(QByteArray(1 << 20, 'b')) && big->commit());
+        EXPECT_EQ(Drives::toHost("D:\\Atari\\__NEW\\" + other.toLower()), folder + "/" + other);
+        EXPECT_EQ(FolderNames::match(held, other.toLower()), other);
+        // Our own new name is known too.
+        EXPECT_EQ(FolderNames::match(held, QString("big%1.bin").arg(round)), QString("BIG%1.BIN").arg(round));
+    }
 }

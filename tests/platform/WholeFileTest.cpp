@@ -10,6 +10,9 @@
 
 #include "common/FileSizeLimit.h"
 #include "common/TempMachine.h"
+#include "common/WatchedFifo.h"
+#include "platform/HeldFolder.h"
+#include "platform/PlainFile.h"
 #include "platform/WholeFile.h"
 
 namespace {
@@ -150,7 +153,45 @@ TEST(WholeFile, ACopyIsWholeOrNotMadeAtAll) {
     EXPECT_EQ(error, ENOENT);
     EXPECT_FALSE(WholeFile::copy(m.root() + "/in", old, &error));
     EXPECT_EQ(error, EISDIR);
+    // A FIFO as the source is refused at once, never opened to wait for a writer.
+    const WatchedFifo fifo(m.root() + "/in/pipe.atr");
+    ASSERT_TRUE(fifo.made());
+    EXPECT_FALSE(WholeFile::copy(m.root() + "/in/pipe.atr", old, &error));
+    EXPECT_EQ(error, PlainFile::NotPlain);
+    EXPECT_FALSE(fifo.waitedOn());
+    EXPECT_EQ(TempMachine::readFile(old), "old");
     EXPECT_EQ(namesIn(m.root() + "/out"), QStringList({"game.atr", "old.atr"}));
+}
+
+// A writer in a held folder works through the folder's descriptor: once the
+// folder is held, a swap of its name for a link (here done before the
+// commit) leads the file nowhere else. It makes new files only: whatever
+// stands at the name takes it, and nothing is written through a link.
+TEST(WholeFile, AWriterInAHeldFolderStaysInItAndMakesOnlyNewFiles) {
+    TempMachine m;
+    const QString out = m.root() + "/out", moved = m.root() + "/moved", outside = m.root() + "/outside";
+    QDir().mkpath(outside);
+    TempMachine::writeFile(out + "/taken.atr", "the user's");
+    QFile::link(outside + "/EVIL.ATR", out + "/broken.atr");
+    QFile::link(outside, out + "/folder link");
+    const HeldFolder folder = HeldFolder::open(out);
+    ASSERT_TRUE(folder.isOpen());
+    for (const char* taken : {"taken.atr", "broken.atr", "folder link"}) {
+        WholeFile::Writer file(folder, taken, WholeFile::Temporary::Hidden, WholeFile::Sync::Later);
+        EXPECT_EQ(file.error(), EEXIST) << taken;
+        EXPECT_FALSE(file.write("new") || file.commit());
+    }
+
+    WholeFile::Writer file(folder, "-New Game.atr");
+    ASSERT_TRUE(file.write("new"));
+    ASSERT_EQ(::rename(QFile::encodeName(out).constData(), QFile::encodeName(moved).constData()), 0);
+    ASSERT_TRUE(QFile::link(outside, out));
+    EXPECT_TRUE(file.commit());
+    EXPECT_EQ(file.targetPath(), out + "/-New Game.atr");
+    EXPECT_EQ(TempMachine::readFile(moved + "/-New Game.atr"), "new");
+    EXPECT_EQ(namesIn(outside), QStringList());
+    EXPECT_EQ(namesIn(moved), QStringList({"-New Game.atr", "broken.atr", "taken.atr"}));
+    EXPECT_EQ(TempMachine::readFile(moved + "/taken.atr"), "the user's");
 }
 
 // A move is a rename; across file systems it copies whole first and removes
