@@ -47,11 +47,13 @@ public:
     StubbornStandIn& operator=(const StubbornStandIn&) = delete;
 
     // The process id of the stand-in run that writes pidFile, once it runs;
-    // 0 when it did not start within timeoutMs.
+    // 0 when it did not start within timeoutMs. A file that is there but not
+    // yet written (a shell's "echo $$ > file") is waited on too.
     qint64 pidOf(const QString& pidFile, int timeoutMs) {
-        if (!waitUntil([&] { return QFile::exists(pidFile); }, timeoutMs)) return 0;
-        const qint64 pid = TempMachine::readFile(pidFile).trimmed().toLongLong();
-        pids_ << pid;
+        qint64 pid = 0;
+        waitUntil([&] { return (pid = TempMachine::readFile(pidFile).trimmed().toLongLong()) > 0; },
+                  timeoutMs);
+        if (pid > 0) pids_ << pid;
         return pid;
     }
 
