@@ -185,7 +185,7 @@ QString Unpacking::write(WholeFile::Writer& out, const HeldFolder& folder) {
         const la_ssize_t got = archive_read_data(zip_, buffer_, sizeof buffer_);
         if (got == 0) return {};
         if (got < 0) return errorText(zip_);
-        stopped_ = settings_.limits.overLimits(unpacked_, got, archiveSize_, folder.path());
+        stopped_ = settings_.limits.overLimits(unpacked_, got, archiveSize_, folder);
         if (!stopped_.isEmpty()) return {};
         unpacked_ += got;
         if (!out.write(buffer_, got)) return cannotBeWritten(out);

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <algorithm>
 
+#include "platform/HeldFolder.h"
+
 namespace {
 
 // "1 GiB", "3 MiB", "512 bytes": the bounds as the messages name them.
@@ -27,12 +29,25 @@ qint64 UnpackLimits::freeBytes(const QString& hostFolder) {
     return qint64(fs.f_bavail) * qint64(fs.f_frsize);
 }
 
-UnpackLimits::Room UnpackLimits::room(qint64 unpacked, qint64 archiveSize, const QString& hostFolder) const {
+qint64 UnpackLimits::freeBytes(const HeldFolder& folder) {
+    struct statvfs fs;
+    if (::fstatvfs(folder.fd(), &fs) != 0) return -1;
+    return qint64(fs.f_bavail) * qint64(fs.f_frsize);
+}
+
+UnpackLimits::Room UnpackLimits::roomWithFree(qint64 unpacked, qint64 archiveSize, qint64 free) const {
     // The size bound is passed only when both of its limits are.
     const qint64 total = std::max(totalBytes, timesArchiveSize * archiveSize);
-    const qint64 free = freeBytes(hostFolder);
     if (free >= 0 && free - keepFree < total - unpacked) return {free - keepFree, true};
     return {total - unpacked, false};
+}
+
+UnpackLimits::Room UnpackLimits::room(qint64 unpacked, qint64 archiveSize, const QString& hostFolder) const {
+    return roomWithFree(unpacked, archiveSize, freeBytes(hostFolder));
+}
+
+UnpackLimits::Room UnpackLimits::room(qint64 unpacked, qint64 archiveSize, const HeldFolder& folder) const {
+    return roomWithFree(unpacked, archiveSize, freeBytes(folder));
 }
 
 QString UnpackLimits::reason(const Room& room) const {
@@ -43,9 +58,19 @@ QString UnpackLimits::reason(const Room& room) const {
         .arg(timesArchiveSize);
 }
 
+// Asked for every piece written: the text is made only when it is needed.
+QString UnpackLimits::overLimitsWithFree(qint64 unpacked, qint64 chunk, qint64 archiveSize,
+                                         qint64 free) const {
+    const Room left = roomWithFree(unpacked, archiveSize, free);
+    return chunk > left.bytes ? reason(left) : QString();
+}
+
 QString UnpackLimits::overLimits(qint64 unpacked, qint64 chunk, qint64 archiveSize,
                                  const QString& hostFolder) const {
-    // Asked for every piece written: the text is made only when it is needed.
-    const Room left = room(unpacked, archiveSize, hostFolder);
-    return chunk > left.bytes ? reason(left) : QString();
+    return overLimitsWithFree(unpacked, chunk, archiveSize, freeBytes(hostFolder));
+}
+
+QString UnpackLimits::overLimits(qint64 unpacked, qint64 chunk, qint64 archiveSize,
+                                 const HeldFolder& folder) const {
+    return overLimitsWithFree(unpacked, chunk, archiveSize, freeBytes(folder));
 }

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QtGlobal>
 
+class HeldFolder;
+
 // The bounds of unpacking one archive, so that a small archive cannot flood
 // the drive: the bytes unpacked may pass totalBytes only while they stay
 // within timesArchiveSize times the archive's size, and keepFree bytes stay
@@ -21,6 +23,9 @@ struct UnpackLimits {
         bool byFreeSpace = false;
     };
     Room room(qint64 unpacked, qint64 archiveSize, const QString& hostFolder) const;
+    // The same for a held folder: its drive is the one it is on, whatever
+    // its path leads to by now.
+    Room room(qint64 unpacked, qint64 archiveSize, const HeldFolder& folder) const;
 
     // The reason to give when more than room.bytes are written.
     QString reason(const Room& room) const;
@@ -28,7 +33,14 @@ struct UnpackLimits {
     // Why unpacking must stop before the next `chunk` bytes are written, or
     // the empty text.
     QString overLimits(qint64 unpacked, qint64 chunk, qint64 archiveSize, const QString& hostFolder) const;
+    QString overLimits(qint64 unpacked, qint64 chunk, qint64 archiveSize, const HeldFolder& folder) const;
 
-    // The free bytes of the drive holding hostFolder, -1 when unknown.
+    // The free bytes of the drive holding hostFolder (or the held folder),
+    // -1 when unknown.
     static qint64 freeBytes(const QString& hostFolder);
+    static qint64 freeBytes(const HeldFolder& folder);
+
+private:
+    Room roomWithFree(qint64 unpacked, qint64 archiveSize, qint64 free) const;
+    QString overLimitsWithFree(qint64 unpacked, qint64 chunk, qint64 archiveSize, qint64 free) const;
 };
