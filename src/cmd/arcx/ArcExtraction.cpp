@@ -97,7 +97,7 @@ int writeAll(int fd, const char* from, qint64 size) {
 
 // The check sum of an open file, read a piece at a time.
 std::optional<quint16> crcOf(int fd) {
-    std::vector<char> buffer(Chunk);
+    static std::vector<char> buffer(Chunk);
     quint16 crc = 0;
     for (qint64 at = 0;; at += Chunk) {
         const qint64 n = readAt(fd, buffer.data(), Chunk, at);
@@ -451,6 +451,8 @@ Outcome unpack(const QString& archive, const QString& folder, const QString& arc
     }
     sayWhy();
     if (!notStarted.isEmpty()) outcome.problems.append(QStringLiteral("not unpacked: ") + notStarted);
+    // Gone before the sync, so that the copy is never written to the disk.
+    work.remove();
 
     if (outcome.stoppedBy != 0)
         outcome.problems.append(
