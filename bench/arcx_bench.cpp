@@ -4,8 +4,10 @@
 // the same iteration. orvalle-arcx's time runs from its start to its end:
 // the reading of the headers, the copy arc unpacks, arc itself, the check of
 // each file's size and check sum, the placing and its one sync. Goals: ratio
-// <= 3, and us_per_entry about the same from 200 to 5,000 entries (time
-// linear in the number of entries).
+// <= 3, and time linear in the number of entries: what each entry adds
+// beyond the start of the process (about 40 ms, whatever the archive) stays
+// about the same from 200 to 5,000 entries, so us_per_entry levels off. ORVALLE_ARCX_BENCH_PROGRAM names
+// another build of orvalle-arcx to time instead (an older one, for the figure before).
 
 #include <benchmark/benchmark.h>
 
@@ -27,6 +29,7 @@ struct Machine {
     QTemporaryDir root;
     QString atari = root.path() + QStringLiteral("/drive_d/Atari");
     QString arc = QStandardPaths::findExecutable(QStringLiteral("arc"));
+    QString arcx = qEnvironmentVariable("ORVALLE_ARCX_BENCH_PROGRAM", QStringLiteral(ORVALLE_ARCX_EXE));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     Machine() {
         QDir().mkpath(atari);
@@ -130,8 +133,7 @@ void BM_ArcxProcess(benchmark::State& state) {
         const QString folder = freshFolder(archive);
         QElapsedTimer timer;
         timer.start();
-        const int exitCode = runIn(folder, QStringLiteral(ORVALLE_ARCX_EXE),
-                                   {QStringLiteral("-r"), QStringLiteral("SET.ARC")});
+        const int exitCode = runIn(folder, machine().arcx, {QStringLiteral("-r"), QStringLiteral("SET.ARC")});
         const double seconds = double(timer.nsecsElapsed()) / 1e9;
         if (exitCode != 0 || QDir(folder).count() != uint(entries) + 3) {
             state.SkipWithError("the archive was not wholly unpacked");
@@ -145,7 +147,7 @@ void BM_ArcxProcess(benchmark::State& state) {
     state.counters["arc_x_sync_ms"] = reference / n * 1e3;
     state.counters["ratio"] = ours / reference;
     state.counters["us_per_entry"] = ours / n / entries * 1e6;
-    state.SetLabel("goal: ratio <= 3; us_per_entry flat from 200 to 5000");
+    state.SetLabel("goal: ratio <= 3; time linear in the entries");
 }
 
 BENCHMARK(BM_ArcxProcess)
@@ -165,6 +167,7 @@ int main(int argc, char** argv) {
                          "The real orvalle-arcx on an ARC archive of 200, 1,000 and 5,000 text files of\n"
                          "0.5 to 8 KB (made once by arc) in a scratch folder under TMPDIR, against\n"
                          "`arc x` of the same archive in a fresh folder followed by `sync` in the same\n"
-                         "iteration (arc_x_sync_ms). ratio is ours over that pair (goal <= 3);\n"
-                         "us_per_entry should stay about the same from 200 to 5,000 entries.");
+                         "iteration (arc_x_sync_ms). ratio is ours over that pair (goal <= 3); the\n"
+                         "time should grow linearly with the entries, so us_per_entry levels off.\n"
+                         "ORVALLE_ARCX_BENCH_PROGRAM=PATH times another build of orvalle-arcx.");
 }
