@@ -21,7 +21,11 @@
 
 namespace {
 
-constexpr int Patience = 20000;  // ms; a bound for waits on a condition, never a goal
+// ms; a bound for waits on a condition, never a goal. Two runs started
+// together on a machine short of memory and busy writing took 9 s to load
+// their libraries; a run ends with a sync of the whole drive, which waits for
+// what every other program wrote.
+constexpr int Patience = 60000;
 
 class ArcxEnding : public ::testing::Test {
 protected:
@@ -40,12 +44,37 @@ protected:
         arcx->setProcessEnvironment(env);
         arcx->setWorkingDirectory(fresh);
         arcx->start(ORVALLE_ARCX_EXE, {"-r", name + ".ARC", into});
-        EXPECT_TRUE(arcx->waitForStarted(Patience));
+        EXPECT_TRUE(arcx->waitForStarted(Patience))
+            << "orvalle-arcx " << name.toStdString()
+            << " did not start: " << arcx->errorString().toStdString();
         return arcx;
     }
 
-    // The stand-in's process id once it runs; 0 when it did not start.
-    qint64 standInOf(const QString& name) { return standIn.pidOf(m.root() + "/" + name + ".pid", Patience); }
+    // The stand-in's process id once run (orvalle-arcx NAME) has started it:
+    // waits until it has written its pid file, or until run has ended (then
+    // it never will). 0, with a failure that says which, when neither came.
+    qint64 standInOf(const QString& name, QProcess& run) {
+        const QString pidFile = m.root() + "/" + name + ".pid";
+        const bool timedOut = !waitUntil(
+            [&] { return QFile::exists(pidFile) || run.state() == QProcess::NotRunning; }, Patience);
+        if (QFile::exists(pidFile)) return standIn.pidOf(pidFile, 0);
+        if (timedOut)
+            ADD_FAILURE() << "orvalle-arcx " << name.toStdString() << " still runs after " << Patience
+                          << " ms, and its arc has not written " << name.toStdString() << ".pid";
+        else
+            ADD_FAILURE() << "orvalle-arcx " << name.toStdString() << " ended (exit code " << run.exitCode()
+                          << ") before its arc wrote " << name.toStdString()
+                          << ".pid: " << run.readAllStandardError().toStdString();
+        return 0;
+    }
+
+    // Waits until run has ended; false, with a failure naming it, when it
+    // did not within the bound.
+    static bool ends(QProcess& run, const char* name) {
+        if (run.waitForFinished(Patience)) return true;
+        ADD_FAILURE() << "orvalle-arcx " << name << " still runs after " << Patience << " ms";
+        return false;
+    }
 
     // The work folders in a folder, by the run that made them.
     QList<qint64> workFolders(const QString& folder) {
@@ -72,14 +101,14 @@ TEST_F(ArcxEnding, EndingSignalsEndArcAndTakeTheWorkFolder) {
     QList<qint64> pids;
     for (const auto& c : cases) {
         runs.push_back(startArcx(c.name, c.name));
-        pids << standInOf(c.name);
+        pids << standInOf(c.name, *runs.back());
         ASSERT_GT(pids.back(), 0) << c.name;
         EXPECT_EQ(workFolders(fresh + "/" + c.name), QList<qint64>{runs.back()->processId()});
     }
     for (size_t i = 0; i < runs.size(); ++i) ::kill(pid_t(runs[i]->processId()), cases[i].signal);
     for (size_t i = 0; i < runs.size(); ++i) {
         SCOPED_TRACE(cases[i].name);
-        EXPECT_TRUE(runs[i]->waitForFinished(Patience)) << "orvalle-arcx waits on arc for ever";
+        ASSERT_TRUE(ends(*runs[i], cases[i].name)) << "orvalle-arcx waits on arc for ever";
         EXPECT_EQ(runs[i]->exitStatus(), QProcess::CrashExit) << "it ends as the signal asked";
         EXPECT_FALSE(ShellCommand::isRunning(pids[int(i)]));
         EXPECT_EQ(QDir(fresh + "/" + cases[i].name)
@@ -92,33 +121,36 @@ TEST_F(ArcxEnding, EndingSignalsEndArcAndTakeTheWorkFolder) {
 
 TEST_F(ArcxEnding, KilledOutrightArcEndsAndALaterRunRemovesOnlyTheDeadRunsFolder) {
     const QString shared = fresh + "/SHARED";
+    // Both make the folder SHARED: started together, they may come to that
+    // step at the same moment.
     const auto live = startArcx("LIVE", "SHARED");
     const auto killed = startArcx("KILLED", "SHARED");
-    const qint64 liveStandIn = standInOf("LIVE"), killedStandIn = standInOf("KILLED");
+    const qint64 liveStandIn = standInOf("LIVE", *live);
     ASSERT_GT(liveStandIn, 0);
+    const qint64 killedStandIn = standInOf("KILLED", *killed);
     ASSERT_GT(killedStandIn, 0);
     const qint64 livePid = live->processId(), killedPid = killed->processId();
     ASSERT_EQ(workFolders(shared),
               (QList<qint64>{std::min(livePid, killedPid), std::max(livePid, killedPid)}));
 
     ::kill(pid_t(killedPid), SIGKILL);
-    ASSERT_TRUE(killed->waitForFinished(Patience));
+    ASSERT_TRUE(ends(*killed, "KILLED")) << "though killed outright";
     EXPECT_TRUE(waitUntil([&] { return !ShellCommand::isRunning(killedStandIn); }, Patience))
-        << "arc outlived orvalle-arcx";
+        << "arc outlived orvalle-arcx by more than " << Patience << " ms";
     EXPECT_TRUE(workFolders(shared).contains(killedPid));
     EXPECT_TRUE(ShellCommand::isRunning(liveStandIn));
 
     // The next run into that folder removes the dead run's folder, not the
     // live one's, and unpacks.
     const auto next = startArcx("REAL", "SHARED");
-    ASSERT_TRUE(next->waitForFinished(Patience));
-    EXPECT_EQ(next->exitCode(), 0) << next->readAll().toStdString();
+    ASSERT_TRUE(ends(*next, "REAL"));
+    EXPECT_EQ(next->exitCode(), 0) << next->readAllStandardError().toStdString();
     EXPECT_EQ(workFolders(shared), QList<qint64>{livePid});
     for (const auto& [name, bytes] : RealArc::sampleFiles())
         EXPECT_EQ(TempMachine::readFile(shared + "/" + name), bytes) << name.toStdString();
 
     ::kill(pid_t(livePid), SIGTERM);
-    ASSERT_TRUE(live->waitForFinished(Patience));
+    ASSERT_TRUE(ends(*live, "LIVE"));
     EXPECT_EQ(workFolders(shared), QList<qint64>());
 }
 

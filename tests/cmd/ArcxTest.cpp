@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <QBuffer>
 #include <QDir>
@@ -12,6 +15,7 @@
 #include "common/ProgramRun.h"
 #include "common/RealArc.h"
 #include "common/TempMachine.h"
+#include "platform/PlainFile.h"
 #include "platform/ShellTestFakes.h"
 
 namespace {
@@ -36,6 +40,14 @@ QByteArray withEntries(const QByteArray& archive, const QList<ArcFormat::Entry>&
 
 QStringList entriesOf(const QString& folder) {
     QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    names.sort();
+    return names;
+}
+
+// The same, FIFOs among them.
+QStringList withSpecials(const QString& folder) {
+    QStringList names =
+        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     names.sort();
     return names;
 }
@@ -347,9 +359,15 @@ TEST_F(Arcx, AFullDriveIsCalledAFullDrive) {
     EXPECT_EQ(shown(), messageFor("FULL.ARC", "\\FULL", problems));
 }
 
-// Entries that would flood the drive, whatever their headers claim (here 1
-// byte each): arc is stopped at the bound, and what this run unpacked is
-// removed again. Within the bounds the real archive unpacks whole.
+// The bounds hold on what arc really writes, whatever the headers claim.
+// Headers whose sizes come to more than the bounds leave are refused before
+// anything is written: arc, here a program that does not exist, is never
+// started. Each file arc writes may grow only to the largest size the
+// headers give, so an entry that holds more than its header says (here
+// claiming 1 byte) is left out as damaged and writes no more than that. When
+// what was really written leaves no room for the next entry, unpacking stops
+// and what this run had unpacked is removed again. Within the bounds the
+// real archive unpacks whole.
 TEST(ArcxBounds, AnArchivePastItsBoundsIsStoppedAndLeavesNothingBehind) {
     TempMachine m;
     const QString folder = m.root() + "/flood";
@@ -357,40 +375,174 @@ TEST(ArcxBounds, AnArchivePastItsBoundsIsStoppedAndLeavesNothingBehind) {
     const QByteArray real =
         RealArc::archiveOf({{"A.TXT", "small"}, {"B.BIN", mib}, {"C.BIN", mib}, {"D.BIN", mib}});
     ASSERT_LT(real.size(), 4000);
-    QByteArray claimsOneByte = real;
-    for (const ArcFormat::Entry& entry : ArcFormat::read(real).entries)
-        claimsOneByte.replace(entry.offset + 25, 4, QByteArray("\x01\x00\x00\x00", 4));
+    // The real archive with headers that give these sizes instead.
+    const auto claiming = [&real](const QList<quint32>& sizes) {
+        QByteArray archive = real;
+        const QList<ArcFormat::Entry> entries = ArcFormat::read(real).entries;
+        for (qsizetype i = 0; i < entries.size(); ++i) {
+            QByteArray size(4, '\0');
+            for (int b = 0; b < 4; ++b) size[b] = char((sizes.at(i) >> (8 * b)) & 0xFF);
+            archive.replace(entries.at(i).offset + 25, 4, size);
+        }
+        return archive;
+    };
     const qint64 mibs = 1 << 20, plenty = qint64(1) << 40;
+    const QString arc = QStandardPaths::findExecutable("arc"), noArc = m.root() + "/no-such-arc";
+    const QString longer = ": not unpacked: it is damaged: it unpacks to more bytes than its header gives";
+    const QString removed = "unpacking stopped: %1; what was unpacked from it has been removed";
+    const QStringList everything{"A.TXT", "B.BIN", "C.BIN", "D.BIN", "FLOOD.ARC", "mine.txt"};
     const struct {
+        const char* what;
+        QByteArray archive;
         UnpackLimits limits;
-        const char* stopped;  // empty when it unpacks
+        QString arcProgram;
+        QStringList problems;
+        QStringList folder;  // what it holds afterwards
     } cases[] = {
-        {{mibs, 200, 0}, "its entries come to more than 1 MiB, over 200 times the size of the archive"},
-        {{4 * mibs, 200, 0}, ""},  // less than the total bound
-        {{mibs, 100000, 0}, ""},   // less than the archive's size times the bound
-        {{plenty, 200, plenty}, "less than 1024 GiB would be left free on the drive"},
+        {"past the size bound by the headers",
+         real,
+         {mibs, 200, 0},
+         noArc,
+         {removed.arg("its entries come to more than 1 MiB, over 200 times the size of the archive")},
+         {"FLOOD.ARC", "mine.txt"}},
+        {"past the free space by the headers",
+         real,
+         {plenty, 200, plenty},
+         noArc,
+         {removed.arg("less than 1024 GiB would be left free on the drive")},
+         {"FLOOD.ARC", "mine.txt"}},
+        {"each entry holds more than its header says",
+         claiming({1, 1, 1, 1}),
+         {mibs, 200, 0},
+         arc,
+         {"A.TXT" + longer, "B.BIN" + longer, "C.BIN" + longer, "D.BIN" + longer},
+         {"FLOOD.ARC", "mine.txt"}},
+        {"some hold more, but no more than the largest header",
+         claiming({5, 1 << 20, 1, 1}),
+         {mibs + 1000, 200, 0},
+         arc,
+         {"C.BIN" + longer, "D.BIN" + longer},
+         {"A.TXT", "B.BIN", "FLOOD.ARC", "mine.txt"}},
+        // A and B in one run, B cut at A's 5 bytes: 10 bytes written leave
+        // less than C's 1 MiB, and A goes again.
+        {"what was written leaves no room for the next entry",
+         claiming({5, 1, 1 << 20, 1}),
+         {mibs + 9, 200, 0},
+         arc,
+         {removed.arg("its entries come to more than 1048585 bytes, over 200 times the size of the archive")},
+         {"FLOOD.ARC", "mine.txt"}},
+        {"less than the total bound", real, {4 * mibs, 200, 0}, arc, {}, everything},
+        {"less than the archive's size times the bound", real, {mibs, 100000, 0}, arc, {}, everything},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.limits.totalBytes);
+        SCOPED_TRACE(c.what);
         QDir(folder).removeRecursively();
         TempMachine::writeFile(folder + "/mine.txt", "the user's");
-        TempMachine::writeFile(folder + "/FLOOD.ARC", *c.stopped ? claimsOneByte : real);
-        const ArcExtraction::Outcome outcome = ArcExtraction::unpack(
-            folder + "/FLOOD.ARC", folder, QStandardPaths::findExecutable("arc"), c.limits);
-        if (*c.stopped) {
-            EXPECT_EQ(outcome.problems,
-                      QStringList{
-                          QStringLiteral("unpacking stopped: %1; what was unpacked from it has been removed")
-                              .arg(c.stopped)});
-            EXPECT_EQ(outcome.unpacked, QStringList());
-            EXPECT_EQ(entriesOf(folder), QStringList({"FLOOD.ARC", "mine.txt"}));
-        } else {
-            EXPECT_TRUE(outcome.complete()) << outcome.problems.join('\n').toStdString();
-            EXPECT_EQ(entriesOf(folder),
-                      QStringList({"A.TXT", "B.BIN", "C.BIN", "D.BIN", "FLOOD.ARC", "mine.txt"}));
-            EXPECT_EQ(TempMachine::readFile(folder + "/D.BIN"), mib);
-        }
+        TempMachine::writeFile(folder + "/FLOOD.ARC", c.archive);
+        const ArcExtraction::Outcome outcome =
+            ArcExtraction::unpack(folder + "/FLOOD.ARC", folder, c.arcProgram, c.limits);
+        EXPECT_EQ(outcome.problems, c.problems);
+        EXPECT_EQ(entriesOf(folder), c.folder);
+        for (const QString& name : c.folder.filter(".BIN"))
+            EXPECT_EQ(TempMachine::readFile(folder + "/" + name), mib) << name.toStdString();
+        EXPECT_EQ(TempMachine::readFile(folder + "/mine.txt"), "the user's");
     }
+}
+
+// One run of arc unpacks an archive of many entries (a run per entry took
+// 10 ms each and more).
+TEST_F(Arcx, OneRunOfArcUnpacksAnArchiveOfManyEntries) {
+    RealArc::Files files;
+    for (int i = 0; i < 60; ++i)
+        files.append(
+            {QStringLiteral("FILE%1.TXT").arg(i, 2, 10, QLatin1Char('0')),
+             QByteArray("Line of file ").append(QByteArray::number(i)).append("\r\n").repeated(i + 1)});
+    TempMachine::writeFile(fresh + "/MANY.ARC", RealArc::archiveOf(files));
+    const QString runs = m.root() + "/arc-runs";
+    TempMachine::writeFile(m.root() + "/bin/arc", ("#!/bin/sh\necho run >> '" + runs + "'\nexec '" +
+                                                   QStandardPaths::findExecutable("arc") + "' \"$@\"\n")
+                                                      .toUtf8());
+    QFile::setPermissions(m.root() + "/bin/arc", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    EXPECT_EQ(run({"-r", "MANY.ARC", "MANY"}, m.root() + "/bin:" + qEnvironmentVariable("PATH")), 0);
+    EXPECT_EQ(TempMachine::readFile(runs), "run\n");
+    EXPECT_EQ(entriesOf(fresh + "/MANY").size(), 60);
+    for (const auto& [name, bytes] : files)
+        EXPECT_EQ(TempMachine::readFile(fresh + "/MANY/" + name), bytes) << name.toStdString();
+    EXPECT_EQ(logged(), QStringList());
+}
+
+// A name may be held by a FIFO, which would wait for a writer if it were
+// opened: an entry of that name is left out saying why, and the run ends
+// at once. An archive that is a FIFO is refused by its name the same way.
+TEST_F(Arcx, AFifoIsNeverOpenedNeitherInTheFolderNorAsTheArchive) {
+    TempMachine::writeFile(fresh + "/GAMES.ARC", RealArc::archiveOf(RealArc::sampleFiles()));
+    ASSERT_TRUE(QDir().mkpath(fresh + "/GAMES"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fresh + "/GAMES/game.xex").constData(), 0600), 0);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fresh + "/PIPE.ARC").constData(), 0600), 0);
+
+    EXPECT_EQ(run({"-r", "GAMES.ARC", "GAMES"}), 1) << "-1: it waited on the FIFO";
+    EXPECT_EQ(withSpecials(fresh + "/GAMES"), QStringList({"README.TXT", "game.xex"}));
+    EXPECT_TRUE(PlainFile::isSpecial(fresh + "/GAMES/game.xex"));
+    EXPECT_EQ(TempMachine::readFile(fresh + "/GAMES/README.TXT"), RealArc::sampleFiles().value(1).second);
+    const QStringList problems{
+        "GAME.XEX: not unpacked: the name is held by something that is not a plain file (a FIFO, a socket "
+        "or a device), which is never opened"};
+    EXPECT_EQ(logged(), loggedFor("GAMES.ARC", problems));
+    EXPECT_EQ(shown(), messageFor("GAMES.ARC", "\\GAMES", problems));
+
+    QFile::remove(log);
+    EXPECT_EQ(run({"-r", "PIPE.ARC", "PIPE"}), 1) << "-1: it waited on the FIFO";
+    const QString why =
+        "cannot be read: it is not a plain file (a FIFO, a socket or a device), which is never opened";
+    EXPECT_EQ(logged(), loggedFor("PIPE.ARC", {why}));
+    EXPECT_EQ(shown(),
+              "Orvalle\nNothing was unpacked from D:\\Atari\\__NEW\\PIPE.ARC into D:\\Atari\\__NEW\\PIPE:\n" +
+                  why + "\n\n");
+    EXPECT_EQ(withSpecials(fresh), QStringList({"GAMES", "GAMES.ARC", "PIPE.ARC"})) << "no folder made";
+}
+
+// Under a file-size limit (ulimit -f) a write past it fails as one to a full
+// drive does, instead of killing the program with SIGXFSZ: an entry it
+// cannot write is said to be so, the rest unpacks though the whole archive
+// is larger than the limit, and nothing half-written nor the work folder
+// stays. arc keeps the signal's default: its own limit stops it.
+TEST_F(Arcx, AFileSizeLimitIsAFullDriveAndEndsNothingSilently) {
+    const auto noise = [](int size, int seed) {
+        QByteArray bytes;
+        quint32 x = quint32(seed);
+        for (int i = 0; i < size; ++i) bytes.append(char((x = x * 1103515245u + 12345u) >> 24));
+        return bytes;
+    };
+    const RealArc::Files files{{"BIG.BIN", noise(12000, 1)}, {"P1.BIN", noise(3000, 2)},
+                               {"P2.BIN", noise(3000, 3)},   {"P3.BIN", noise(3000, 4)},
+                               {"P4.BIN", noise(3000, 5)},   {"SMALL.TXT", "small"}};
+    const QByteArray archive = RealArc::archiveOf(files);
+    ASSERT_GT(archive.size(), 24000) << "stored: noise does not pack";
+    TempMachine::writeFile(fresh + "/LIMITED.ARC", archive);
+
+    QProcess arcx;
+    arcx.setWorkingDirectory(fresh);
+    // As prlimit --fsize=8192 would start it, with SIGXFSZ's default.
+    arcx.setChildProcessModifier([] {
+        rlimit limit{};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 8192;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        ::signal(SIGXFSZ, SIG_DFL);
+    });
+    arcx.start(ORVALLE_ARCX_EXE, {"-r", "LIMITED.ARC", "LIMITED"});
+    ASSERT_TRUE(arcx.waitForFinished(60000)) << "orvalle-arcx did not end within a minute";
+    EXPECT_EQ(arcx.exitStatus(), QProcess::NormalExit) << "ended by signal " << arcx.exitCode();
+    EXPECT_EQ(arcx.exitCode(), 1);
+
+    EXPECT_EQ(entriesOf(fresh + "/LIMITED"),
+              QStringList({"P1.BIN", "P2.BIN", "P3.BIN", "P4.BIN", "SMALL.TXT"}));
+    for (const auto& [name, bytes] : files.mid(1))
+        EXPECT_EQ(TempMachine::readFile(fresh + "/LIMITED/" + name), bytes) << name.toStdString();
+    const QStringList problems{"BIG.BIN: not unpacked: cannot be written, the drive is full"};
+    EXPECT_EQ(logged(), loggedFor("LIMITED.ARC", problems));
+    EXPECT_EQ(shown(), messageFor("LIMITED.ARC", "\\LIMITED", problems));
 }
 
 }  // namespace

@@ -12,18 +12,27 @@
 //   folder or are no Windows names, and those of a packing method arc does
 //   not know, are left out (arc would refuse the whole archive for one bad
 //   name);
-// - arc unpacks one entry at a time, from a copy holding that entry alone,
-//   in a hidden work folder of this run inside the target folder, given
-//   short relative paths (it refuses long arguments), so that it never
-//   meets a file of the user's (it would ask whether to overwrite it) and
-//   never follows a link;
-// - each unpacked file whose check sum matches is then moved into the
-//   folder, never over an existing file nor through a link (names compared
-//   without regard to case, as Windows does); the work folder goes again;
-// - arc may write no more than the limits leave (a file-size limit on its
-//   process, so they hold on what it really writes, and the free space is
-//   watched while it runs); past them unpacking stops and what this run put
-//   into the folder is removed again;
+// - the headers give each entry's size before anything is unpacked: a total
+//   past the limits is refused at once, and an entry that our own file-size
+//   limit does not let us write is a full drive;
+// - arc unpacks a copy holding the other entries, usually all of them in one
+//   run, in a hidden work folder of this run inside the target folder, given
+//   short relative paths (it refuses long arguments), so that it never meets
+//   a file of the user's (it would ask whether to overwrite it) and never
+//   follows a link;
+// - each file arc writes may grow to the largest size the headers give (a
+//   file-size limit on its process), and one run takes only as many entries
+//   as the limits leave room for even if each of its files grew that large;
+//   a file that would grow past it is longer than its header says and left
+//   out, and arc runs again for the entries after it. The free space is
+//   watched while arc runs; past the limits unpacking stops and what this
+//   run put into the folder is removed again;
+// - each unpacked file whose size and check sum match its header (Debian's
+//   arc ends with 0 though its writes failed) is then moved into the folder,
+//   never over an existing file nor through a link (names compared without
+//   regard to case, as Windows does); a file of that name is compared only
+//   when it is a plain file (a FIFO would wait for a writer); the work folder
+//   goes again;
 // - arc ends with us, and an ending signal stops the unpacking; the work
 //   folders of runs killed outright are removed by the next run into the
 //   same folder.

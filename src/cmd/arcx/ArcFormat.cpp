@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <algorithm>
+#include <array>
 
 #include "platform/Drives.h"
 
@@ -125,10 +126,17 @@ QByteArray stored(const QList<StoredFile>& files) {
 }
 
 quint16 crc16(const QByteArray& bytes, quint16 crc) {
-    for (char c : bytes) {
-        crc ^= quint8(c);
-        for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1;
-    }
+    // A byte at a time through a table of the eight steps of each byte value.
+    static const std::array<quint16, 256> table = [] {
+        std::array<quint16, 256> steps{};
+        for (int value = 0; value < 256; ++value) {
+            quint16 crc = quint16(value);
+            for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1;
+            steps[size_t(value)] = crc;
+        }
+        return steps;
+    }();
+    for (char c : bytes) crc = quint16((crc >> 8) ^ table[(crc ^ quint8(c)) & 0xFF]);
     return crc;
 }
 

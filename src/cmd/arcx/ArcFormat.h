@@ -25,7 +25,16 @@ struct Entry {
     qint64 packedSize = 0;  // the bytes after the header
     quint16 crc = 0;        // of the unpacked bytes
     qint64 size = -1;       // the unpacked size the header gives; -1 for method 1
+
+    // The bytes it unpacks to, as its header gives them: method 1 stores
+    // them as they are, so its packed size is its size.
+    qint64 unpackedSize() const { return size >= 0 ? size : packedSize; }
+    // The bytes it takes in an archive: its header and its packed bytes.
+    qint64 archivedSize() const { return headerSize + packedSize; }
 };
+
+// The bytes that end an archive (the mark and method 0).
+inline constexpr qint64 EndMarkSize = 2;
 
 struct Listing {
     QList<Entry> entries;

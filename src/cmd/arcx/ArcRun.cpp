@@ -12,6 +12,10 @@ namespace {
 
 constexpr int WatchInterval = 100;  // ms
 
+// What is kept of arc's output: its last lines ("Extracting file: ..." for
+// each entry before them).
+constexpr qsizetype TailBytes = 4096;
+
 QString lastLine(const QByteArray& output) {
     const QList<QByteArray> lines = output.trimmed().split('\n');
     return lines.isEmpty() ? QString() : QString::fromLocal8Bit(lines.last().trimmed());
@@ -44,16 +48,25 @@ Result unpackAll(const QString& arcProgram, const QString& folder, const QString
         return result;
     }
     arc.closeWriteChannel();
+    QByteArray tail;
+    const auto keepTail = [&] {
+        tail += arc.readAll();
+        if (tail.size() > TailBytes) tail = tail.right(TailBytes);
+    };
     while (!arc.waitForFinished(WatchInterval)) {
+        keepTail();
         if (arc.state() == QProcess::NotRunning) break;
         if (!result.stopped.isEmpty()) continue;
         result.stopped = watch();
         if (!result.stopped.isEmpty()) arc.kill();
     }
     ChildSignals::ended();
+    keepTail();
     result.succeeded =
         result.stopped.isEmpty() && arc.exitStatus() == QProcess::NormalExit && arc.exitCode() == 0;
-    result.said = lastLine(arc.readAll());
+    // Qt gives the signal as the exit code of a process that did not exit.
+    result.signal = arc.exitStatus() == QProcess::CrashExit ? arc.exitCode() : 0;
+    result.said = lastLine(tail);
     return result;
 }
 

@@ -14,13 +14,15 @@ struct Result {
     bool started = false;
     QString error;           // why it could not be started
     bool succeeded = false;  // it ended by itself, with exit code 0
+    int signal = 0;          // the signal that ended it (SIGXFSZ at the limit), 0 when it exited
     QString said;            // the last line it wrote, as it wrote it
     QString stopped;         // why the watch stopped it; empty when it did not
 };
 
 // Runs "arcProgram xo archive" in folder (archive relative to it: arc
 // refuses long arguments). watch() is asked now and then while arc runs;
-// a reason it gives stops arc.
+// a reason it gives stops arc. Only the end of what arc writes is kept, so
+// that an archive of many entries costs no more memory than one of few.
 Result unpackAll(const QString& arcProgram, const QString& folder, const QString& archive,
                  qint64 fileSizeLimit, const std::function<QString()>& watch);
 

@@ -1,8 +1,12 @@
 // orvalle-arcx: the ARC extractor that the file tools run as "arcx -r NAME
 // [FOLDER]" from their batch files.
+#include <sys/stat.h>
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <cerrno>
 #include <cstdio>
 #include <string_view>
 
@@ -13,6 +17,7 @@
 #include "platform/CommandLineOptions.h"
 #include "platform/Drives.h"
 #include "platform/FileSizeSignal.h"
+#include "platform/PlainFile.h"
 #include "platform/Shell.h"
 
 namespace {
@@ -50,6 +55,16 @@ QString hostPathOf(const QString& argument) {
 QString userPath(const QString& hostPath) {
     const QString windows = Drives::toWindows(hostPath);
     return windows.isEmpty() ? hostPath : windows;
+}
+
+// Makes the folder to unpack into when it is missing. Two runs into one new
+// folder may be at this step at the same moment (started together, they
+// load the same libraries in step): the one whose mkdir comes second finds
+// the folder made, which is no failure.
+bool folderMade(const QString& folder) {
+    if (QFileInfo(folder).isDir()) return true;
+    if (::mkdir(QFile::encodeName(folder).constData(), 0777) == 0) return true;
+    return errno == EEXIST && QFileInfo(folder).isDir();
 }
 
 // Each problem is one line on stderr and in the log.
@@ -97,9 +112,13 @@ int main(int argc, char** argv) {
     const QString archive = hostPathOf(paths.at(0));
     const QString folder =
         QDir(paths.size() == 2 ? hostPathOf(paths.at(1)) : QDir::currentPath()).absolutePath();
+    // A FIFO (it would wait for a writer), a socket or a device is never opened.
+    if (PlainFile::isSpecial(archive))
+        return report(messages, archive, folder, false,
+                      {QStringLiteral("cannot be read: ") + PlainFile::errorText(PlainFile::NotPlain)});
     if (!QFileInfo(archive).isFile())
         return report(messages, archive, folder, false, {QStringLiteral("no such archive")});
-    if (!QFileInfo(folder).isDir() && !QDir().mkdir(folder))
+    if (!folderMade(folder))
         return report(messages, archive, folder, false,
                       {QStringLiteral("not unpacked: the folder %1 cannot be made").arg(userPath(folder))});
     const QString arc = QStandardPaths::findExecutable(QStringLiteral("arc"));
