@@ -57,6 +57,12 @@ bool open(QFile& file, const QString& hostPath, int* error, Links links) {
     return false;
 }
 
+bool isSpecial(const QString& hostPath) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(hostPath).constData(), &st) == 0 && !S_ISREG(st.st_mode) &&
+           !S_ISDIR(st.st_mode);
+}
+
 QString errorText(int error) {
     if (error == NotPlain)
         return QStringLiteral("it is not a plain file (a FIFO, a socket or a device), which is never opened");

@@ -31,6 +31,10 @@ int openAt(int folderFd, const QByteArray& name, int* error = nullptr, Links lin
 // opened.
 bool open(QFile& file, const QString& hostPath, int* error = nullptr, Links links = Links::Follow);
 
+// Whether hostPath names anything but a plain file or a folder (a FIFO, a
+// socket, a device), links followed; false when nothing is there.
+bool isSpecial(const QString& hostPath);
+
 // A failure as a sentence for the user.
 QString errorText(int error);
 
