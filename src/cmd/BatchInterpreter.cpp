@@ -1,5 +1,9 @@
 #include "cmd/BatchInterpreter.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
@@ -66,15 +70,29 @@ int inheritedWindowStyle() {
 }  // namespace
 
 void appendCmdLog(const QString& text) {
-    QFile log(Settings::folder() + QStringLiteral("/orvalle-cmd.log"));
-    if (!log.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) return;
-    // One write per entry, so that interpreters running side by side do not
-    // mix their lines.
-    log.write(QStringLiteral("%1 [%2] %3\n")
-                  .arg(QDateTime::currentDateTime().toString(Qt::ISODate))
-                  .arg(QCoreApplication::applicationPid())
-                  .arg(text)
-                  .toUtf8());
+    const QByteArray line = QStringLiteral("%1 [%2] %3\n")
+                                .arg(QDateTime::currentDateTime().toString(Qt::ISODate))
+                                .arg(QCoreApplication::applicationPid())
+                                .arg(text)
+                                .toUtf8();
+    // Not blocking: a FIFO in the log's place must not hold up the run.
+    const int fd =
+        ::open(QFile::encodeName(Settings::folder() + QStringLiteral("/orvalle-cmd.log")).constData(),
+               O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
+    if (fd < 0) return;
+    // One write per line, so that interpreters running side by side do not
+    // mix their lines. A line cut short (a full drive, a file-size limit) is
+    // taken back while it is still the last thing in the file.
+    const ssize_t written = ::write(fd, line.constData(), size_t(line.size()));
+    if (written > 0 && written < line.size()) {
+        const off_t end = ::lseek(fd, 0, SEEK_CUR);
+        struct stat st {};
+        if (end >= written && ::fstat(fd, &st) == 0 && st.st_size == end) {
+            const int ignored = ::ftruncate(fd, end - written);
+            Q_UNUSED(ignored);
+        }
+    }
+    ::close(fd);
 }
 
 BatchInterpreter::BatchInterpreter(const QString& startFolder, int nesting) : nesting_(nesting) {

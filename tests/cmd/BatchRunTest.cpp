@@ -514,6 +514,27 @@ TEST_F(BatchRun, ACopyOntoAFullDriveLeavesNoPartOfItAndSaysSo) {
     EXPECT_TRUE(log().contains("1 file(s) copied.")) << log().toStdString();
 }
 
+// The log takes whole lines or nothing: a line that the drive (here a
+// file-size limit) cuts short is taken back, and a FIFO in the log's place
+// holds nothing up.
+TEST_F(BatchRun, TheLogTakesWholeLinesAndNeverWaitsOnAFifo) {
+    const QString logFile = m.configDir() + "/orvalle-cmd.log";
+    const QByteArray earlier = QByteArray(16000, 'x') + "\n";
+    TempMachine::writeFile(logFile, earlier);
+    {
+        FileSizeLimit full(16384);
+        runBatch({"cls"});
+    }
+    const QByteArray kept = TempMachine::readFile(logFile);
+    EXPECT_TRUE(kept.startsWith(earlier));
+    EXPECT_TRUE(kept.endsWith('\n')) << "a line was cut: " << kept.mid(earlier.size()).toStdString();
+    EXPECT_LE(kept.size(), 16384);
+
+    QFile::remove(logFile);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(logFile).constData(), 0644), 0);
+    EXPECT_EQ(runBatch({"cls"}), "");
+}
+
 // A copy writes only where the user may write: a read-only target is refused
 // as the platform refuses it, a link is followed to the file at its end, and
 // a link that leads nowhere gets nothing written through it.
