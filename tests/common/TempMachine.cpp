@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "platform/HeldFolder.h"
 #include "platform/Settings.h"
 
 TempMachine::TempMachine()
@@ -35,6 +36,9 @@ TempMachine::~TempMachine() {
     else
         qunsetenv("ORVALLE_CMD_MESSAGES");
     Settings::reload();
+    // Names that are no text in the locale (a test's hostile names) are more
+    // than QTemporaryDir can remove.
+    HeldFolder::open(root()).empty();
 }
 
 QString TempMachine::root() const { return dir_.path(); }
