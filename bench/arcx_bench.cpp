@@ -20,6 +20,7 @@
 #include <map>
 
 #include "BenchMain.h"
+#include "ScratchFolder.h"
 
 namespace {
 
@@ -97,15 +98,8 @@ QString archiveOf(int entries) {
     return made[entries] = source + QStringLiteral("/set.arc");
 }
 
-// A fresh __NEW holding a copy of the archive; the disk is synced first so
-// that neither side pays for what came before.
 QString freshFolder(const QString& archive) {
-    const QString folder = machine().atari + QStringLiteral("/__NEW");
-    QDir(folder).removeRecursively();
-    QDir().mkpath(folder);
-    QFile::copy(archive, folder + QStringLiteral("/SET.ARC"));
-    QProcess::execute(QStringLiteral("sync"), {});
-    return folder;
+    return freshFolderWith(machine().atari + QStringLiteral("/__NEW"), archive, QStringLiteral("SET.ARC"));
 }
 
 double arcAndSyncSeconds(const QString& archive) {

@@ -16,6 +16,7 @@
 #include <map>
 
 #include "BenchMain.h"
+#include "ScratchFolder.h"
 #include "maintenance/FileTools.h"
 #include "maintenance/ZipExtractor.h"
 #include "maintenance/ZipTestArchive.h"
@@ -64,15 +65,8 @@ QString zipOf(int files) {
     return made[files] = path;
 }
 
-// A fresh __NEW holding a copy of the zip; the disk is synced first so
-// that neither side pays for what came before.
 QString freshFolder(const QString& zip) {
-    const QString folder = machine().atari + QStringLiteral("/__NEW");
-    QDir(folder).removeRecursively();
-    QDir().mkpath(folder);
-    QFile::copy(zip, folder + QStringLiteral("/set.zip"));
-    QProcess::execute(QStringLiteral("sync"), {});
-    return folder;
+    return freshFolderWith(machine().atari + QStringLiteral("/__NEW"), zip, QStringLiteral("set.zip"));
 }
 
 double unzipAndSyncSeconds(const QString& zip) {
