@@ -23,6 +23,7 @@
 #include "cmd/RunFolders.h"
 #include "cmd/arcx/ArcFormat.h"
 #include "cmd/arcx/ArcRun.h"
+#include "platform/HeldFolder.h"
 #include "platform/PlainFile.h"
 #include "platform/Shell.h"
 #include "platform/WholeFile.h"
@@ -140,10 +141,7 @@ bool driveFull(const QString& folder, qint64 fileSize) {
 class Unpacking {
 public:
     Unpacking(const QString& folder, Outcome& outcome)
-        : folder_(folder),
-          outcome_(outcome),
-          folderFd_(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)),
-          openError_(folderFd_.valid() ? 0 : errno) {
+        : folder_(folder), outcome_(outcome), held_(HeldFolder::open(folder, &openError_)) {
         // Links too, broken ones among them (listed as system entries), and
         // FIFOs, sockets and devices.
         for (const QString& name :
@@ -190,13 +188,10 @@ public:
         if (taken != taken_.cend()) {
             const QByteArray name = QFile::encodeName(taken.value());
             struct stat st {};
-            if (::fstatat(folderFd_.get(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
-                S_ISLNK(st.st_mode) || S_ISDIR(st.st_mode))
-                return Exists;
+            if (held_.statAt(name, &st) != 0 || S_ISLNK(st.st_mode) || S_ISDIR(st.st_mode)) return Exists;
             if (!S_ISREG(st.st_mode)) return NotPlainName;
             int error = 0;
-            const Descriptor existing(
-                PlainFile::openAt(folderFd_.get(), name, &error, PlainFile::Links::Refuse));
+            const Descriptor existing(PlainFile::openAt(held_.fd(), name, &error, PlainFile::Links::Refuse));
             if (!existing.valid()) return error == PlainFile::NotPlain ? NotPlainName : Exists;
             if (!sameBytes(existing.get(), unpacked)) return Exists;
         } else {
@@ -225,8 +220,8 @@ public:
 private:
     QString folder_;
     Outcome& outcome_;
-    Descriptor folderFd_;
-    int openError_;
+    int openError_ = 0;
+    HeldFolder held_;
     QHash<QString, QString> taken_;  // names in the folder, by their lower case
     QStringList made_;               // host paths of the files this run put there
 };
@@ -352,12 +347,9 @@ Outcome unpack(const QString& archive, const QString& folder, const QString& arc
     QTemporaryDir work(RunFolders::pattern(folder, RunFolders::Arcx, QCoreApplication::applicationPid()));
     // arc is given paths relative to its working folder, out.
     const QString out = work.path() + QStringLiteral("/out");
-    const Descriptor workFd(work.isValid() ? ::open(QFile::encodeName(work.path()).constData(),
-                                                    O_RDONLY | O_DIRECTORY | O_CLOEXEC)
-                                           : -1);
-    const bool outMade = workFd.valid() && ::mkdirat(workFd.get(), "out", 0700) == 0;
-    const Descriptor outFd(outMade ? ::openat(workFd.get(), "out", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1);
-    if (!outFd.valid()) {
+    const HeldFolder workFolder = work.isValid() ? HeldFolder::open(work.path()) : HeldFolder();
+    const HeldFolder outFolder = workFolder.isOpen() ? workFolder.make("out") : HeldFolder();
+    if (!outFolder.isOpen()) {
         outcome.problems.append(QStringLiteral("not unpacked: the folder %1 cannot be written: %2")
                                     .arg(folder, work.isValid()
                                                      ? QStringLiteral("a folder cannot be made in it")
@@ -380,7 +372,7 @@ Outcome unpack(const QString& archive, const QString& folder, const QString& arc
         QList<Entry> batch;
         for (qsizetype k = at; k < end; ++k) batch.append(chosen.at(todo.at(k)));
 
-        if (const CopyResult copy = writeCopy(file, batch, workFd.get(), "in.arc"); !copy.ok()) {
+        if (const CopyResult copy = writeCopy(file, batch, workFolder.fd(), "in.arc"); !copy.ok()) {
             const QString problem =
                 copy.readFailed ? QStringLiteral("it cannot be read from the archive: ") + file.errorString()
                 : WholeFile::isDiskFull(copy.writeError)
@@ -406,8 +398,7 @@ Outcome unpack(const QString& archive, const QString& folder, const QString& arc
         qsizetype last = -1;                              // the last file it made
         for (qsizetype k = 0; k < end - at; ++k) {
             struct stat st {};
-            if (::fstatat(outFd.get(), batch.at(k).rawName.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-                S_ISREG(st.st_mode)) {
+            if (outFolder.statAt(batch.at(k).rawName, &st) == 0 && S_ISREG(st.st_mode)) {
                 sizes[size_t(k)] = st.st_size;
                 written += st.st_size;
                 last = k;
@@ -438,7 +429,7 @@ Outcome unpack(const QString& archive, const QString& folder, const QString& arc
                 // Debian's arc ends with 0 though its writes failed, and the
                 // check sum alone does not see zeros missing at the end.
                 const Descriptor unpacked(
-                    PlainFile::openAt(outFd.get(), entry.rawName, nullptr, PlainFile::Links::Refuse));
+                    PlainFile::openAt(outFolder.fd(), entry.rawName, nullptr, PlainFile::Links::Refuse));
                 const bool whole =
                     unpacked.valid() && size == entry.unpackedSize() && crcOf(unpacked.get()) == entry.crc;
                 problem = whole                     ? unpacking.place(entry, unpacked.get(), unpackedPath)
@@ -446,7 +437,7 @@ Outcome unpack(const QString& archive, const QString& folder, const QString& arc
                                                     : Damaged;
             }
         }
-        for (const Entry& entry : batch) ::unlinkat(outFd.get(), entry.rawName.constData(), 0);
+        for (const Entry& entry : batch) outFolder.remove(entry.rawName);
         at += checked;
     }
     sayWhy();
