@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -339,6 +340,10 @@ TEST_F(BatchRun, ABatchFileNamingItselfEnds) {
          BatchInterpreter::MaxNesting,
          "Stopped before C:\\self.bat: more than 8 batch interpreters started one from another."},
     };
+    // Every wait below shares one bound that ends well before the test's own
+    // timeout, so a failure shows its message rather than a killed test.
+    const QDeadlineTimer bound(90000);
+    const auto left = [&] { return int(bound.remainingTime()); };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         QFile::remove(m.configDir() + "/orvalle-cmd.log");
@@ -352,7 +357,7 @@ TEST_F(BatchRun, ABatchFileNamingItselfEnds) {
         QProcess process;
         process.setProcessEnvironment(environment);
         process.start(ORVALLE_CMD_EXE, {"C:\\self.bat"});
-        ASSERT_TRUE(process.waitForFinished(60000)) << "the first interpreter did not end";
+        ASSERT_TRUE(process.waitForFinished(left())) << "the first interpreter did not end";
         // The interpreters run one after another, each started by the one
         // before: the chain is over once one of them has logged the refusal
         // and each interpreter in the log has logged its end.
@@ -365,10 +370,10 @@ TEST_F(BatchRun, ABatchFileNamingItselfEnds) {
             }
             return !lines.filter(": error: ").isEmpty() && begun == ended;
         };
-        ASSERT_TRUE(waitUntil(chainOver, 120000))
+        ASSERT_TRUE(waitUntil(chainOver, left()))
             << "the chain of interpreters did not come to its refusal and end:\n"
             << log().toStdString();
-        ASSERT_TRUE(waitUntil([&] { return processesMarked(marker) == 0; }, 60000))
+        ASSERT_TRUE(waitUntil([&] { return processesMarked(marker) == 0; }, left()))
             << "interpreters left running after the chain's end";
 
         const QStringList lines = log().split('\n', Qt::SkipEmptyParts);

@@ -25,8 +25,10 @@ bool XvfbServer::start(int timeoutMs) {
         // Only async-signal-safe calls between fork and exec.
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         close(fds[0]);
-        execl(program.constData(), "Xvfb", "-displayfd", fdText, "-screen", "0", "800x600x24", "-nolisten",
-              "tcp", static_cast<char*>(nullptr));
+        // -noreset: without it the server resets when its last client leaves,
+        // and a client connecting meanwhile is refused.
+        execl(program.constData(), "Xvfb", "-displayfd", fdText, "-noreset", "-screen", "0", "800x600x24",
+              "-nolisten", "tcp", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);
