@@ -15,6 +15,7 @@
 
 #include "cmd/BatchInterpreter.h"
 #include "cmd/RunFolders.h"
+#include "cmd/SettingsAtStart.h"
 #include "cmd/UserMessages.h"
 #include "cmd/atari800/Atari800Config.h"
 #include "cmd/atari800/Atari800Options.h"
@@ -103,6 +104,7 @@ int main(int argc, char** argv) {
         }
     }
 
+    if (!SettingsAtStart::usable(messages, QStringLiteral("orvalle-atari800"))) return 1;
     const QStringList program = atari800Command();
     if (program.isEmpty())
         return fail(
