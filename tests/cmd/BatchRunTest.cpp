@@ -530,9 +530,8 @@ TEST_F(BatchRun, ACopyOntoAFullDriveLeavesNoPartOfItAndSaysSo) {
 }
 
 // The log takes whole lines or nothing: a line that the drive (here a
-// file-size limit) cuts short is taken back, and a FIFO in the log's place
-// holds nothing up.
-TEST_F(BatchRun, TheLogTakesWholeLinesAndNeverWaitsOnAFifo) {
+// file-size limit) cuts short is taken back.
+TEST_F(BatchRun, TheLogTakesWholeLines) {
     const QString logFile = m.configDir() + "/orvalle-cmd.log";
     const QByteArray earlier = QByteArray(16000, 'x') + "\n";
     TempMachine::writeFile(logFile, earlier);
@@ -547,7 +546,8 @@ TEST_F(BatchRun, TheLogTakesWholeLinesAndNeverWaitsOnAFifo) {
 }
 
 // The log is a plain file, never made or written at the far end of a link:
-// whatever else stands at its name is said once in a run, and kept.
+// whatever else stands at its name (a FIFO too, which holds nothing up) is
+// said once in a run, and kept.
 TEST_F(BatchRun, TheLogIsWrittenOnlyAsAPlainFileAndWhatStandsThereIsSaidOnce) {
     const QString logFile = m.configDir() + "/orvalle-cmd.log";
     const QString farEnd = m.root() + "/elsewhere/made-through-link.log";
@@ -572,7 +572,7 @@ TEST_F(BatchRun, TheLogIsWrittenOnlyAsAPlainFileAndWhatStandsThereIsSaidOnce) {
         QFile::remove(farEnd);
         ASSERT_TRUE(c.make());
         const bool farEndThere = QFileInfo::exists(farEnd);
-        // Three lines that would each be logged.
+        // A run that would log four lines.
         EXPECT_EQ(runBatch({"cls", "cls"}),
                   "Nothing is written to the log " + logFile + ": " + c.says + ".\n");
         EXPECT_EQ(QFileInfo::exists(farEnd), farEndThere);
