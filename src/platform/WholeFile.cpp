@@ -26,6 +26,7 @@ QByteArray hiddenPrefix(const QByteArray& target) {
     return target.left(slash + 1) + '.' + target.mid(slash + 1) + '.';
 }
 
+// Why a link chain was not followed to its end, from realpath or stat.
 int chainFailure(int error) {
     if (error == ENOENT) return BrokenLink;
     return error == ELOOP ? FileError::LinkLoop : error;
