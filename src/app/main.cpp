@@ -8,6 +8,7 @@
 #include "platform/Desktop.h"
 #include "platform/FileSizeSignal.h"
 #include "platform/ProgramStyle.h"
+#include "platform/SettingsProblems.h"
 #include "platform/Ui.h"
 
 namespace {
@@ -60,6 +61,14 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(programIcon());
     ProgramStyle::install();
     QGuiApplication::setDesktopFileName(QStringLiteral("orvalle"));
+
+    // Run on the defaults, D:\Atari could quietly be another folder.
+    if (const QString unreadable = SettingsProblems::unreadable(); !unreadable.isEmpty()) {
+        Ui::msgBox(unreadable, Ui::OkOnly + Ui::Critical, Ui::ProgramTitle);
+        return 1;
+    }
+    if (const QString ignored = SettingsProblems::ignoredDriveKeys(); !ignored.isEmpty())
+        Ui::msgBox(ignored, Ui::OkOnly + Ui::Exclamation, Ui::ProgramTitle);
 
     frmMain window;
     window.showUtilityForm = [&window] { frmUtility::showModal(&window); };

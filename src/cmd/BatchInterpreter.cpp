@@ -1,6 +1,5 @@
 #include "cmd/BatchInterpreter.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +16,7 @@
 #include "cmd/FileCommands.h"
 #include "platform/Drives.h"
 #include "platform/MissingFile.h"
+#include "platform/PlainFile.h"
 #include "platform/RuntimeError.h"
 #include "platform/Settings.h"
 #include "platform/Shell.h"
@@ -75,11 +75,23 @@ void appendCmdLog(const QString& text) {
                                 .arg(QCoreApplication::applicationPid())
                                 .arg(text)
                                 .toUtf8();
-    // Not blocking: a FIFO in the log's place must not hold up the run.
-    const int fd =
-        ::open(QFile::encodeName(Settings::folder() + QStringLiteral("/orvalle-cmd.log")).constData(),
-               O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
-    if (fd < 0) return;
+    // A plain file only, never made or opened through a link: a link at its
+    // name would carry the lines wherever it points, a FIFO would hold up
+    // the run. What stands there instead is said once, and nothing logged.
+    const QString path = Settings::folder() + QStringLiteral("/orvalle-cmd.log");
+    using namespace PlainFile;
+    int error = 0;
+    const int fd = open(path, {Access::Append, Links::Refuse, Missing::Make}, &error);
+    if (fd < 0) {
+        static bool said = false;
+        if (!std::exchange(said, true))
+            std::fprintf(stderr, "%s\n",
+                         QStringLiteral("Nothing is written to the log %1: %2.")
+                             .arg(path, FileError::text(error))
+                             .toLocal8Bit()
+                             .constData());
+        return;
+    }
     // One write per line, so that interpreters running side by side do not
     // mix their lines. A line cut short (a full drive, a file-size limit) is
     // taken back while it is still the last thing in the file.
@@ -105,13 +117,30 @@ QString BatchInterpreter::currentFolder() const {
     return folders_.value(drive_, QString(drive_) + QStringLiteral(":\\"));
 }
 
-std::optional<QStringList> BatchInterpreter::readLines(const QString& hostPath) {
-    QFile file(hostPath);
-    if (hostPath.isEmpty() || !file.open(QIODevice::ReadOnly)) return std::nullopt;
-    QStringList lines = decode(file.readAll()).split(QLatin1Char('\n'));
+std::optional<QStringList> BatchInterpreter::readLines(const QString& hostPath, QString* whyNot) {
+    const auto unread = [whyNot](const QString& why) {
+        if (whyNot) *whyNot = why;
+        return std::nullopt;
+    };
+    QFile file;
+    int error = ENOENT;
+    if (hostPath.isEmpty() || !PlainFile::open(file, hostPath, &error))
+        return unread(error == ENOENT || error == ENOTDIR ? QString() : FileError::text(error));
+    // Read no further than the bound: what is larger is no batch file.
+    const QByteArray bytes = file.read(MaxBatchBytes + 1);
+    if (file.error() != QFileDevice::NoError) return unread(file.errorString());
+    if (bytes.size() > MaxBatchBytes)
+        return unread(
+            QStringLiteral("it is larger than %1 MiB, which no batch file is").arg(MaxBatchBytes >> 20));
+    QStringList lines = decode(bytes).split(QLatin1Char('\n'));
     for (QString& line : lines)
         if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
     return lines;
+}
+
+QString BatchInterpreter::unreadMessage(const QString& batchName, const QString& whyNot) {
+    if (whyNot.isEmpty()) return QStringLiteral("The system cannot find the file specified.");
+    return QStringLiteral("%1 cannot be read: %2.").arg(batchName, whyNot);
 }
 
 QString BatchInterpreter::tooDeepMessage(const QString& batchName) {
@@ -130,8 +159,9 @@ void BatchInterpreter::run(const QStringList& firstLines, const QString& firstNa
                 QStringLiteral("Stopped before %1: more than %2 batch files handed over one to another.")
                     .arg(next.windowsName)
                     .arg(MaxHandOvers));
-        const std::optional<QStringList> read = readLines(next.hostPath);
-        if (!read) return fail(QStringLiteral("The system cannot find the file specified."));
+        QString whyNot;
+        const std::optional<QStringList> read = readLines(next.hostPath, &whyNot);
+        if (!read) return fail(unreadMessage(next.windowsName, whyNot));
         lines = *read;
         name = next.windowsName;
     }

@@ -62,8 +62,17 @@ public:
 
     QString currentFolder() const;
 
-    // A batch file's lines (CR LF or LF), or nothing when it cannot be read.
-    static std::optional<QStringList> readLines(const QString& hostPath);
+    // A batch file is a few lines; one larger than this is refused rather
+    // than read into memory whole (a link to /dev/zero is refused anyway).
+    static constexpr qint64 MaxBatchBytes = qint64(1) << 20;
+
+    // A batch file's lines (CR LF or LF), read through PlainFile; nothing
+    // when it cannot be read, with *whyNot saying why (empty when it is not
+    // there).
+    static std::optional<QStringList> readLines(const QString& hostPath, QString* whyNot = nullptr);
+
+    // The error line for a batch file that was not read.
+    static QString unreadMessage(const QString& batchName, const QString& whyNot);
 
     // The error line for an interpreter that would be one too many.
     static QString tooDeepMessage(const QString& batchName);

@@ -45,6 +45,8 @@ QString copyFailure(const QString& from, const QString& to) {
     if (WholeFile::isDiskFull(error)) return QStringLiteral("There is not enough space on the disk.");
     if (error == WholeFile::BrokenLink)
         return QStringLiteral("The target is a link that leads to no file; nothing was written through it.");
+    if (error == WholeFile::NotPlain || error == EISDIR)
+        return QStringLiteral("The target was not replaced: %1.").arg(FileError::text(error));
     return QStringLiteral("Access is denied.");
 }
 
@@ -52,7 +54,7 @@ QString copyFailure(const QString& from, const QString& to) {
 QString syncFailure(const QString& folder) {
     int error = 0;
     if (WholeFile::syncDrive(folder, &error)) return {};
-    return QStringLiteral("The copies may not be on the disk (%1).").arg(WholeFile::errorText(error));
+    return QStringLiteral("The copies may not be on the disk (%1).").arg(FileError::text(error));
 }
 
 bool sameFile(const QString& a, const QString& b) {

@@ -1,14 +1,15 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <csignal>
 #include <cstdio>
 
 #include "cmd/BatchInterpreter.h"
+#include "cmd/SettingsAtStart.h"
 #include "cmd/UserMessages.h"
 #include "platform/CommandLineOptions.h"
 #include "platform/Drives.h"
 #include "platform/FileSizeSignal.h"
+#include "platform/QuietSignal.h"
 #include "platform/ReadSignal.h"
 
 namespace {
@@ -21,16 +22,6 @@ const char* const kUsage =
     "program lines, and files opened through [Associations] of orvalle.ini.\n"
     "FILE is a host path or a Windows path such as C:\\AtariRun.bat. What it runs\n"
     "is logged to orvalle-cmd.log in the settings folder.\n";
-
-// An interpreter started by "start" may outlive the reader of the stderr
-// it inherited; its error lines must not end it. A handler of our own (not
-// SIG_IGN) is reset for the programs it starts.
-void surviveClosedOutput() {
-    struct sigaction action {};
-    action.sa_handler = [](int) {};
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGPIPE, &action, nullptr);
-}
 
 // This interpreter's place among those started one from another.
 int nesting() {
@@ -46,8 +37,11 @@ int main(int argc, char** argv) {
     if (const int end = CommandLineOptions::check(argc, argv, kUsage); end >= 0) return end;
     if (argc != 2) return CommandLineOptions::refuse(kUsage);
 
-    surviveClosedOutput();
+    // An interpreter started by "start" may outlive the reader of the stderr
+    // it inherited; its error lines must not end it.
+    QuietSignal::take(SIGPIPE);
     UserMessages messages(argc, argv);
+    if (!SettingsAtStart::usable(messages, QStringLiteral("orvalle-cmd"))) return 1;
     const QString given = QString::fromLocal8Bit(argv[1]);
     const bool windowsForm = Drives::isFullPath(given);
     const QString hostBatch = windowsForm ? Drives::toHost(given) : QFileInfo(given).absoluteFilePath();
@@ -66,12 +60,15 @@ int main(int argc, char** argv) {
 
     // Taken before any program is started, so that none of them gets the pipe.
     ReadSignal::Sender signal;
-    const std::optional<QStringList> lines = BatchInterpreter::readLines(hostBatch);
-    // A file that could not be read gets no word: the caller learns from the
+    QString whyNot;
+    const std::optional<QStringList> lines = BatchInterpreter::readLines(hostBatch, &whyNot);
+    // A file that could not be read gets no box: the caller learns from the
     // pipe's end that it was not run.
     if (!lines) {
-        std::fprintf(stderr, "The system cannot find the file specified.\n");
-        appendCmdLog(QStringLiteral("%1: cannot be read").arg(given));
+        const QString message = BatchInterpreter::unreadMessage(shownName, whyNot);
+        std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+        appendCmdLog(QStringLiteral("%1: cannot be read%2")
+                         .arg(given, whyNot.isEmpty() ? QString() : QStringLiteral(": ") + whyNot));
         return 1;
     }
     // The caller may write its next batch file under the same name now.

@@ -10,7 +10,8 @@
 namespace {
 
 // Runs one step; a failure is noted against the category and the rebuild
-// goes on. Rows the step wrote before it failed stay written.
+// goes on. A step that writes runs inside renew's transaction, so nothing
+// it wrote stays when it fails.
 template <class Step>
 bool attempt(QList<RebuildFailure>& failures, int row, const QString& category, Step step) {
     try {

@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include "platform/Drives.h"
+#include "platform/FileError.h"
 #include "platform/LockFile.h"
 #include "support/FILES.h"
 
@@ -25,7 +26,7 @@ QString cannotLock(const QString& databasePath, int error) {
     return QStringLiteral(
                "The rebuild cannot start: the lock file %1 beside the catalogue cannot be made (%2). Nothing "
                "was changed.")
-        .arg(RebuildLock::lockPath(databasePath), LockFile::errorText(error));
+        .arg(RebuildLock::lockPath(databasePath), FileError::text(error));
 }
 
 }  // namespace

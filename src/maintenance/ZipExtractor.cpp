@@ -62,8 +62,7 @@ const QString LinkStands = QStringLiteral("a link of that name stands in the fol
 const QString SpecialStands = QStringLiteral("a FIFO, socket or device of that name stands in the folder");
 
 QString cannotBeRead(int error) {
-    return QStringLiteral("a file of that name exists and cannot be read (%1)")
-        .arg(PlainFile::errorText(error));
+    return QStringLiteral("a file of that name exists and cannot be read (%1)").arg(FileError::text(error));
 }
 
 bool holdsControlCharacter(const QString& name) {
@@ -230,10 +229,9 @@ void ZipExtractor::Unzip() {
     ArchivePtr zip(archive_read_new());
     archive_read_support_format_zip(zip.get());
     if (archiveFd.fd < 0 || archive_read_open_fd(zip.get(), archiveFd.fd, ChunkSize) != ARCHIVE_OK)
-        throw RuntimeError(
-            InvalidFileFormat,
-            QStringLiteral("Invalid file format: %1 (%2)")
-                .arg(ZipFilename, archiveFd.fd < 0 ? PlainFile::errorText(error) : errorText(zip.get())));
+        throw RuntimeError(InvalidFileFormat, QStringLiteral("Invalid file format: %1 (%2)")
+                                                  .arg(ZipFilename, archiveFd.fd < 0 ? FileError::text(error)
+                                                                                     : errorText(zip.get())));
     struct stat archiveStat {};
     ::fstat(archiveFd.fd, &archiveStat);
     // The buffers of an unpacking are too big for the stack of every thread.
@@ -299,7 +297,7 @@ void ZipExtractor::Unzip() {
         int error = 0;
         if (unpacking->madeFiles() && !WholeFile::syncDrive(folders.root(), &error))
             outcome_.skipped.append(QStringLiteral("%1: the unpacked files may not be on the disk (%2)")
-                                        .arg(ZipFilename, WholeFile::errorText(error)));
+                                        .arg(ZipFilename, FileError::text(error)));
         return;
     }
     // Nothing of a flood stays behind; folders only when emptied by this.

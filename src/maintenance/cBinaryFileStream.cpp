@@ -1,12 +1,11 @@
 #include "maintenance/cBinaryFileStream.h"
 
 #include "platform/Drives.h"
+#include "platform/PlainFile.h"
 #include "platform/RuntimeError.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <cerrno>
-#include <fcntl.h>
 #include <limits>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -59,17 +58,18 @@ void cBinaryFileStream::fileAtHost(const QString& sFile, const QString& hostPath
 
     if (hostPath.isEmpty())
         raise(ErrorNumber::PathNotFound);
-    // Not blocking: opening a named pipe would otherwise wait for a writer forever.
-    const int fd = ::open(QFile::encodeName(hostPath).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    // Only a plain file: a named pipe would otherwise wait for a writer forever.
+    int error = 0;
+    const int fd = PlainFile::open(hostPath, &error);
     if (fd < 0)
-        raiseOpenError(errno, hostPath);
+        raiseOpenError(error, hostPath);
 
     // Others may read while we read; a writer holding the exclusive lock keeps us out.
     struct stat info;
     int failure = 0;
     if (::flock(fd, LOCK_SH | LOCK_NB) != 0)
         failure = errno == EWOULDBLOCK ? ErrorNumber::PermissionDenied : ErrorNumber::PathFileAccessError;
-    else if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+    else if (::fstat(fd, &info) != 0)
         failure = ErrorNumber::PathFileAccessError;
     else if (info.st_size > std::numeric_limits<std::int32_t>::max())
         failure = ErrorNumber::Overflow;

@@ -55,6 +55,13 @@ QString resolveComponent(const QString& folder, const QString& name, bool* found
     return exact;
 }
 
+// The drive letter a [Drives] key names ("C" or "C:"), upper case; a null
+// character for any other key.
+QChar letterOfKey(const QString& key) {
+    if (key.size() > 2 || !hasDriveLetter(key.size() == 1 ? key + QLatin1Char(':') : key)) return {};
+    return key.at(0).toUpper();
+}
+
 }  // namespace
 
 QString expandHome(const QString& path) {
@@ -71,10 +78,8 @@ QList<Mapping> mappings() {
                         {QLatin1Char('D'), QDir::homePath()},
                         {QLatin1Char('Z'), QStringLiteral("/")}};
     for (const auto& [key, value] : Settings::ini().entries(QStringLiteral("Drives"))) {
-        // "C" or "C:"
-        if (key.size() > 2 || !hasDriveLetter(key.size() == 1 ? key + QLatin1Char(':') : key))
-            continue;
-        const QChar letter = key.at(0).toUpper();
+        const QChar letter = letterOfKey(key);
+        if (letter.isNull()) continue;  // said by ignoredKeys()
         const QString folder = QDir::cleanPath(expandHome(value));
         bool replaced = false;
         for (Mapping& m : list) {
@@ -92,6 +97,13 @@ QList<Mapping> mappings() {
     // every host path in toWindows while toHost finds nothing there).
     list.removeIf([](const Mapping& m) { return m.hostFolder.isEmpty(); });
     return list;
+}
+
+QStringList ignoredKeys() {
+    QStringList keys;
+    for (const auto& [key, value] : Settings::ini().entries(QStringLiteral("Drives")))
+        if (letterOfKey(key).isNull()) keys.append(key);
+    return keys;
 }
 
 QString hostFolder(QChar letter) {

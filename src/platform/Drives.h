@@ -22,6 +22,10 @@ struct Mapping {
 QList<Mapping> mappings();
 QString hostFolder(QChar letter);  // empty when the letter is not mapped
 
+// The keys of [Drives] that name no drive letter A to Z ("CD", "1:", "É"),
+// which mappings() leaves out.
+QStringList ignoredKeys();
+
 // "D:\Atari\games\X.ATR" -> host path. Each component is matched exactly
 // first, then by a unique case-insensitive match, else kept as written (so new
 // files get the spelling asked for). "/" is accepted as a separator too; "."

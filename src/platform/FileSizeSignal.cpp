@@ -1,15 +1,9 @@
 #include "platform/FileSizeSignal.h"
 
-#include <csignal>
+#include "platform/QuietSignal.h"
 
 namespace FileSizeSignal {
 
-void takeOver() {
-    struct sigaction action {};
-    action.sa_handler = [](int) {};
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    ::sigaction(SIGXFSZ, &action, nullptr);
-}
+void takeOver() { QuietSignal::take(SIGXFSZ); }
 
 }  // namespace FileSizeSignal

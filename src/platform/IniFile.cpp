@@ -1,5 +1,7 @@
 #include "platform/IniFile.h"
 
+#include <sys/stat.h>
+
 #include <QFile>
 
 #include "platform/PlainFile.h"
@@ -40,10 +42,22 @@ IniFile IniFile::fromText(const QString& text) {
     return ini;
 }
 
-IniFile IniFile::load(const QString& path) {
+IniFile IniFile::load(const QString& path, int* error) {
     QFile file;
-    if (!PlainFile::open(file, path)) return {};
-    return fromText(QString::fromUtf8(file.readAll()));
+    int failure = 0;
+    if (!PlainFile::open(file, path, &failure)) {
+        // Missing means the defaults; a link that leads nowhere is a file
+        // the user meant to be read.
+        struct stat st {};
+        if (failure == ENOENT && ::lstat(QFile::encodeName(path).constData(), &st) == 0 &&
+            S_ISLNK(st.st_mode))
+            failure = FileError::BrokenLink;
+        if (error) *error = failure == ENOENT || failure == ENOTDIR ? 0 : failure;
+        return {};
+    }
+    const QByteArray bytes = file.readAll();
+    if (error) *error = file.error() == QFileDevice::NoError ? 0 : EIO;
+    return file.error() == QFileDevice::NoError ? fromText(QString::fromUtf8(bytes)) : IniFile();
 }
 
 QString IniFile::value(const QString& section, const QString& key, const QString& fallback) const {

@@ -12,7 +12,10 @@
 class IniFile {
 public:
     static IniFile fromText(const QString& text);
-    static IniFile load(const QString& path);  // a missing file reads as empty
+    // The file at path; a missing one reads as empty. *error is 0, or why
+    // a file that stands there was not read (a folder, a FIFO, a link that
+    // leads nowhere, no permission: FileError::text says it).
+    static IniFile load(const QString& path, int* error = nullptr);
 
     QString value(const QString& section, const QString& key, const QString& fallback = QString()) const;
     bool contains(const QString& section, const QString& key) const;

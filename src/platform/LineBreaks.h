@@ -12,7 +12,8 @@ namespace LineBreaks {
 bool holds(const QString& text);
 
 // The text with its control characters made visible ("\n", "\r", "\t",
-// "\x1B"), for messages and log lines that must stay one line each.
+// "\x1B", DEL, and in text the C1 controls too), for messages and log lines
+// that must stay one line each and show every character.
 QString shown(const QString& text);
 QByteArray shown(const QByteArray& bytes);
 

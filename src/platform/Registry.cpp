@@ -141,7 +141,7 @@ qint32 load(const QString& file, RegFile* out) {
         return ERROR_SUCCESS;
     }
     if (int error = 0; !PlainFile::open(f, file, &error)) {
-        report(file, PlainFile::errorText(error));
+        report(file, FileError::text(error));
         return errnoCode(error);
     }
     const QByteArray bytes = f.readAll();

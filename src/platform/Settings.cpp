@@ -14,6 +14,7 @@ struct Cache {
     QDateTime modified;
     qint64 size = -1;
     bool loaded = false;
+    int error = 0;
     IniFile ini;
 };
 
@@ -48,13 +49,22 @@ const IniFile& ini() {
     const QDateTime modified = info.exists() ? info.lastModified() : QDateTime();
     const qint64 size = info.exists() ? info.size() : -1;
     if (!c.loaded || c.path != path || c.modified != modified || c.size != size) {
-        c.ini = IniFile::load(path);
+        const bool readHereBefore = c.loaded && c.path == path;
+        const IniFile read = IniFile::load(path, &c.error);
+        if (c.error == 0 || !readHereBefore) c.ini = read;
         c.path = path;
         c.modified = modified;
         c.size = size;
         c.loaded = true;
     }
     return c.ini;
+}
+
+int iniError() {
+    ini();
+    Cache& c = cache();
+    QMutexLocker lock(&c.mutex);
+    return c.error;
 }
 
 void reload() {

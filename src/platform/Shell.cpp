@@ -283,11 +283,6 @@ qint64 startDetached(const QStringList& argv, int windowStyle, const QString& ho
     return start(argv, windowStyle, hostWorkingDirectory, nullptr);
 }
 
-qint64 startBatch(const QStringList& argv, int windowStyle, const QString& batchName) {
-    ReadSignal::Waiter readSignal;
-    return startBatch(argv, windowStyle, batchName, readSignal);
-}
-
 qint64 startBatch(const QStringList& argv, int windowStyle, const QString& batchName,
                   ReadSignal::Waiter& readSignal) {
     const Interpreter used = interpreter();

@@ -110,10 +110,8 @@ qint64 startDetached(const QStringList& argv, int windowStyle,
 // Starts the interpreter on a batch file (argv from hostCommand; batchName
 // is the file as the user knows it) and waits, ReadSignal::waitMilliseconds
 // at most, until it has read the file, so that the caller may rewrite the
-// file at once. BatchNotRun otherwise.
-qint64 startBatch(const QStringList& argv, int windowStyle, const QString& batchName);
-// The same with the caller's waiter, which it may go on to wait on for the
-// end of the run when the waiter asks for it.
+// file at once. BatchNotRun otherwise. The caller may go on to wait on its
+// waiter for the end of the run when the waiter asks for it.
 qint64 startBatch(const QStringList& argv, int windowStyle, const QString& batchName,
                   ReadSignal::Waiter& readSignal);
 

@@ -7,6 +7,7 @@
 #include <QThread>
 #include <cerrno>
 
+#include "platform/FileError.h"
 #include "platform/LockFile.h"
 #include "platform/RuntimeError.h"
 #include "platform/Settings.h"
@@ -23,8 +24,6 @@ int waitBound = 30000;
     throw RuntimeError(ErrorNumber::PermissionDenied, text + QStringLiteral(" Nothing was started."));
 }
 
-// The lock file is kept between starts: removing it would let a waiting
-// copy lock a file that no longer has the name.
 }  // namespace
 
 QString StartLock::filePath() { return Settings::folder() + QStringLiteral("/start.lock"); }
@@ -43,7 +42,7 @@ StartLock::StartLock() {
     if (fd < 0)
         refuse(QStringLiteral("The lock file %1, which keeps two copies of Orvalle from starting programs at "
                               "the same moment, cannot be made (%2).")
-                   .arg(path, LockFile::errorText(error)));
+                   .arg(path, FileError::text(error)));
     QElapsedTimer waited;
     waited.start();
     while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -53,7 +52,7 @@ StartLock::StartLock() {
             ::close(fd);
             if (error != EWOULDBLOCK)
                 refuse(QStringLiteral("The lock file %1 cannot be locked (%2).")
-                           .arg(path, LockFile::errorText(error)));
+                           .arg(path, FileError::text(error)));
             refuse(QStringLiteral("Another copy of Orvalle has been starting a program for more than %1 "
                                   "seconds (it holds the lock file %2). Please try again when it has "
                                   "finished.")
@@ -66,8 +65,12 @@ StartLock::StartLock() {
     depth = 1;
 }
 
+// The close lets go of the lock; the file itself stays for the next start.
+// Removed, it would let a copy waiting on it lock a file that no longer has
+// the name while a third copy locks a new one (the rebuild's lock, which
+// removes its file, checks after locking that the name still holds it).
 StartLock::~StartLock() {
     if (--depth > 0) return;
-    ::close(lockFd);  // lets go of the lock
+    ::close(lockFd);
     lockFd = -1;
 }

@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <cstring>
 
 #include "platform/FolderNames.h"
 #include "platform/HeldFolder.h"
@@ -27,6 +26,12 @@ QByteArray hiddenPrefix(const QByteArray& target) {
     return target.left(slash + 1) + '.' + target.mid(slash + 1) + '.';
 }
 
+// Why a link chain was not followed to its end, from realpath or stat.
+int chainFailure(int error) {
+    if (error == ENOENT) return BrokenLink;
+    return error == ELOOP ? FileError::LinkLoop : error;
+}
+
 // The file a replacing write of hostPath replaces: hostPath itself, or the
 // end of the link chain standing there. *existing tells whether there is a
 // file to replace, and *st describes it then. 0, or why it must not be
@@ -38,11 +43,12 @@ int replacedFile(const QString& hostPath, QString* target, struct stat* st, bool
     if (::lstat(path.constData(), st) != 0) return errno == ENOENT ? 0 : errno;
     if (S_ISLNK(st->st_mode)) {
         char resolved[PATH_MAX];
-        if (!::realpath(path.constData(), resolved)) return errno == ENOENT ? BrokenLink : errno;
+        if (!::realpath(path.constData(), resolved)) return chainFailure(errno);
         *target = QFile::decodeName(resolved);
-        if (::stat(resolved, st) != 0) return errno == ENOENT ? BrokenLink : errno;
+        if (::stat(resolved, st) != 0) return chainFailure(errno);
     }
     if (S_ISDIR(st->st_mode)) return EISDIR;
+    if (!S_ISREG(st->st_mode)) return NotPlain;
     if (!UserAccess::writable(*st)) return ReadOnly;
     *existing = true;
     return 0;
@@ -101,11 +107,6 @@ bool done(int failure, int* error) {
 }  // namespace
 
 bool isDiskFull(int error) { return error == ENOSPC || error == EFBIG || error == EDQUOT; }
-
-QString errorText(int error) {
-    if (error == BrokenLink) return QStringLiteral("it is a link that leads to no file");
-    return QString::fromLocal8Bit(std::strerror(error));
-}
 
 Writer::Writer(const QString& hostPath, Options options) : options_(options), target_(hostPath) {
     struct stat existing {};
@@ -227,7 +228,7 @@ void Writer::cancel() {
     }
 }
 
-QString Writer::errorString() const { return error_ == 0 ? QString() : errorText(error_); }
+QString Writer::errorString() const { return error_ == 0 ? QString() : FileError::text(error_); }
 
 bool Writer::diskFull() const { return isDiskFull(error_); }
 

@@ -4,6 +4,7 @@
 #include <QString>
 #include <cerrno>
 
+#include "platform/FileError.h"
 #include "platform/FolderNames.h"
 
 class HeldFolder;
@@ -25,6 +26,9 @@ class HeldFolder;
 // - A replacing write never replaces a file the user cannot write (the
 //   read-only attribute, judged as UserAccess does, also for the
 //   super-user): ReadOnly. The old file stays.
+// - Only a plain file is replaced: a folder (EISDIR), a FIFO, a socket or a
+//   device (NotPlain) at the name or at the end of its link chain stays as
+//   it is.
 //
 // In a folder that another process may change meanwhile, a writer relative
 // to a held folder makes its temporary file and renames it relative to the
@@ -51,14 +55,16 @@ struct Options {
     Sync sync = Sync::Now;
 };
 
-// The walls' failures, as errno values.
-inline constexpr int BrokenLink = ENOLINK;
+// The walls' failures, as errno values; FileError::text says each.
+inline constexpr int BrokenLink = FileError::BrokenLink;
+inline constexpr int NotPlain = FileError::NotPlain;
 inline constexpr int ReadOnly = EACCES;
 
 class Writer {
 public:
     // Opens a temporary file for hostPath. A failure (the name is taken, a
-    // broken link, a read-only file, a folder, no room) shows in error().
+    // broken link, a read-only file, a folder or another file that is not
+    // plain, no room) shows in error().
     explicit Writer(const QString& hostPath, Options options = {});
     // Opens a temporary file for the new file name in folder (a single
     // component), everything relative to the folder's descriptor; the folder
@@ -120,7 +126,7 @@ bool write(const QString& hostPath, const QByteArray& bytes, int* error = nullpt
 // The file fromHost copied whole to toHost (which it replaces), with the
 // permission bits of the original; on failure *error gets the errno and the
 // old toHost stays. Only a plain file is copied: a FIFO, a socket or a
-// device is refused at once (PlainFile::NotPlain), never opened to wait.
+// device is refused at once (NotPlain), never opened to wait.
 bool copy(const QString& fromHost, const QString& toHost, int* error = nullptr, Sync sync = Sync::Now);
 
 // fromHost renamed to toHost (which it replaces, as a replacing write
@@ -141,8 +147,5 @@ bool syncDrive(const HeldFolder& folder, int* error = nullptr);
 
 // True for the errno values of a full drive or a file-size limit.
 bool isDiskFull(int error);
-
-// A failure as a sentence for the user: strerror, with the walls' own words.
-QString errorText(int error);
 
 }  // namespace WholeFile

@@ -2,6 +2,7 @@
 
 #include "platform/Drives.h"
 #include "platform/RuntimeError.h"
+#include "platform/UserAccess.h"
 #include "store/Catalogue.h"
 #include "store/CatalogueSchema.h"
 #include "store/Sqlite.h"
@@ -25,6 +26,15 @@ bool allowed(const QString& hostPath, int mode, QString* why = nullptr) {
     if (faccessat(AT_FDCWD, QFile::encodeName(hostPath).constData(), mode, AT_EACCESS) == 0) return true;
     if (why) *why = QString::fromLocal8Bit(std::strerror(errno)).toLower();
     return false;
+}
+
+// Writable as the rest of the program judges it: without write bits a file
+// or folder is read-only for the super-user too; with them, the system must
+// allow the write (a read-only mount does not).
+bool writable(const QString& hostPath, int mode) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(hostPath).constData(), &st) == 0 && UserAccess::writable(st) &&
+           allowed(hostPath, mode);
 }
 
 QString folderOf(const QString& windowsPath) {
@@ -57,12 +67,12 @@ void prepareForStartUp(const QString& windowsPath) {
     QString why;
     if (!allowed(host, R_OK, &why))
         throw RuntimeError(CannotReadError, QStringLiteral("%1 cannot be read (%2).").arg(windowsPath, why));
-    if (!allowed(host, W_OK))
+    if (!writable(host, W_OK))
         throw RuntimeError(
             ReadOnlyError,
             QStringLiteral("%1 is read-only: the catalogue must be writable.").arg(windowsPath));
     // The engine writes its journal beside the catalogue.
-    if (!allowed(QFileInfo(host).absolutePath(), W_OK | X_OK))
+    if (!writable(QFileInfo(host).absolutePath(), W_OK | X_OK))
         throw RuntimeError(ReadOnlyError, QStringLiteral("%1 cannot be changed: its folder %2 is read-only.")
                                               .arg(windowsPath, folderOf(windowsPath)));
 

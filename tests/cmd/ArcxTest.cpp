@@ -223,7 +223,7 @@ TEST_F(Arcx, LeavesOutWhatCouldHarmAndSaysSo) {
         "../EVIL.TXT: not unpacked: its name leads outside the folder",
         "/ORVABS.TXT: not unpacked: its name leads outside the folder",
         "C:WIN.TXT: not unpacked: its name leads outside the folder",
-        "BAD?DEL.TXT: not unpacked: its name holds a character other than printable ASCII",
+        "BAD\\nDEL.TXT: not unpacked: its name holds a character other than printable ASCII",
         "game.xex: not unpacked: the archive holds that name twice; the first one is unpacked",
         "README.TXT: not unpacked: a different file of that name exists already and is kept",
         "DAMAGED.BIN: not unpacked: it is damaged: its bytes do not match the archive's check sum"};

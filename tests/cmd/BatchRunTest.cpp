@@ -11,9 +11,11 @@
 #include <QSet>
 #include <QStandardPaths>
 #include <QUuid>
+#include <functional>
 
 #include "cmd/BatchInterpreter.h"
 #include "common/FileSizeLimit.h"
+#include "common/SpecialFile.h"
 #include "common/TempMachine.h"
 #include "common/WaitUntil.h"
 #include "platform/Shell.h"
@@ -66,6 +68,19 @@ protected:
     }
 
     QString log() { return QString::fromUtf8(TempMachine::readFile(m.configDir() + "/orvalle-cmd.log")); }
+
+    struct Ran {
+        int exitCode;
+        QString err;
+    };
+    // Runs the interpreter with arguments, in C:\.
+    Ran runCmd(const QStringList& arguments) {
+        QProcess process;
+        process.setWorkingDirectory(m.driveC());
+        process.start(ORVALLE_CMD_EXE, arguments);
+        EXPECT_TRUE(process.waitForFinished(30000));
+        return {process.exitCode(), QString::fromLocal8Bit(process.readAllStandardError())};
+    }
 
     TempMachine m;
     QString atari800, arcx, atrViewer, binViewer;
@@ -520,9 +535,8 @@ TEST_F(BatchRun, ACopyOntoAFullDriveLeavesNoPartOfItAndSaysSo) {
 }
 
 // The log takes whole lines or nothing: a line that the drive (here a
-// file-size limit) cuts short is taken back, and a FIFO in the log's place
-// holds nothing up.
-TEST_F(BatchRun, TheLogTakesWholeLinesAndNeverWaitsOnAFifo) {
+// file-size limit) cuts short is taken back.
+TEST_F(BatchRun, TheLogTakesWholeLines) {
     const QString logFile = m.configDir() + "/orvalle-cmd.log";
     const QByteArray earlier = QByteArray(16000, 'x') + "\n";
     TempMachine::writeFile(logFile, earlier);
@@ -534,10 +548,126 @@ TEST_F(BatchRun, TheLogTakesWholeLinesAndNeverWaitsOnAFifo) {
     EXPECT_TRUE(kept.startsWith(earlier));
     EXPECT_TRUE(kept.endsWith('\n')) << "a line was cut: " << kept.mid(earlier.size()).toStdString();
     EXPECT_LE(kept.size(), 16384);
+}
 
-    QFile::remove(logFile);
-    ASSERT_EQ(::mkfifo(QFile::encodeName(logFile).constData(), 0644), 0);
-    EXPECT_EQ(runBatch({"cls"}), "");
+// The log is a plain file, never made or written at the far end of a link:
+// whatever else stands at its name (a FIFO too, which holds nothing up) is
+// said once in a run, and kept.
+TEST_F(BatchRun, TheLogIsWrittenOnlyAsAPlainFileAndWhatStandsThereIsSaidOnce) {
+    const QString logFile = m.configDir() + "/orvalle-cmd.log";
+    const QString farEnd = m.root() + "/elsewhere/made-through-link.log";
+    QDir().mkpath(m.root() + "/elsewhere");
+    const struct {
+        const char* state;
+        std::function<bool()> make;
+        const char* says;
+    } cases[] = {
+        {"a link that leads nowhere", [&] { return QFile::link(farEnd, logFile); },
+         "it is a link, and no file is made or opened through a link there"},
+        {"a link to a file",
+         [&] { return !TempMachine::writeFile(farEnd, "kept").isEmpty() && QFile::link(farEnd, logFile); },
+         "it is a link, and no file is made or opened through a link there"},
+        {"a FIFO", [&] { return makeSpecial(Special::Fifo, logFile); },
+         "it is not a plain file (a FIFO, a socket or a device), which is never opened"},
+        {"a folder", [&] { return makeSpecial(Special::Folder, logFile); }, "it is a folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.state);
+        if (!QFile::remove(logFile)) QDir().rmdir(logFile);
+        QFile::remove(farEnd);
+        ASSERT_TRUE(c.make());
+        const bool farEndThere = QFileInfo::exists(farEnd);
+        // A run that would log four lines.
+        EXPECT_EQ(runBatch({"cls", "cls"}),
+                  "Nothing is written to the log " + logFile + ": " + c.says + ".\n");
+        EXPECT_EQ(QFileInfo::exists(farEnd), farEndThere);
+        if (farEndThere) {
+            EXPECT_EQ(TempMachine::readFile(farEnd), "kept");
+        }
+    }
+}
+
+// A batch file is read only when it is a plain file of batch-file size: a
+// FIFO (whose open would wait for a writer), a link to /dev/zero (which
+// never ends), a socket, a device or a folder is refused at once with a
+// message naming it, and so is a file larger than the bound.
+TEST_F(BatchRun, ABatchFileThatIsNoPlainFileOrTooLargeIsRefusedNamingIt) {
+    const QString batch = m.driveC() + "/f.bat";
+    const QString notPlain = "it is not a plain file (a FIFO, a socket or a device), which is never opened";
+    for (const Special kind : AllSpecials) {
+        SCOPED_TRACE(nameOf(kind));
+        if (!QFile::remove(batch)) QDir().rmdir(batch);
+        if (!makeSpecial(kind, batch)) continue;  // a device node needs the super-user
+        const Ran ran = runCmd({batch});
+        EXPECT_EQ(ran.exitCode, 1);
+        EXPECT_EQ(ran.err, "C:\\f.bat cannot be read: " +
+                               (kind == Special::Folder ? QString("it is a folder") : notPlain) + ".\n");
+        EXPECT_EQ(typeAt(batch), typeOf(kind));
+    }
+    if (!QFile::remove(batch)) QDir().rmdir(batch);
+    // The bound: one byte more is refused, the bound itself is read.
+    QByteArray big = "cls\r\n";
+    big += QByteArray(BatchInterpreter::MaxBatchBytes - big.size(), '\n');
+    TempMachine::writeFile(batch, big + "\n");
+    const Ran ran = runCmd({"C:\\f.bat"});
+    EXPECT_EQ(ran.exitCode, 1);
+    EXPECT_EQ(ran.err, "C:\\f.bat cannot be read: it is larger than 1 MiB, which no batch file is.\n");
+    TempMachine::writeFile(batch, big);
+    EXPECT_EQ(runCmd({"C:\\f.bat"}).err, "");
+    EXPECT_TRUE(log().contains("C:\\f.bat: cannot be read: it is larger than 1 MiB")) << log().toStdString();
+}
+
+// A copy replaces only a plain file: a FIFO, a socket or a device at the
+// target, or at the end of its link chain, is refused and stays as it was.
+TEST_F(BatchRun, ACopyOntoSomethingThatIsNoPlainFileIsRefused) {
+    const QString a = m.atariFolder();
+    TempMachine::writeFile(a + "/src.bin", QByteArray(1000, 'b'));
+    QFile::link("out.special", a + "/out.bin");
+    for (const Special kind : {Special::Fifo, Special::Socket, Special::Device}) {
+        SCOPED_TRACE(nameOf(kind));
+        const QString special = a + "/out.special";
+        QFile::remove(special);
+        if (!makeSpecial(kind, special)) continue;  // a device node needs the super-user
+        for (const char* target : {"out.special", "out.bin"}) {
+            EXPECT_EQ(runBatch({QString("copy \"D:\\Atari\\src.bin\" \"D:\\Atari\\%1\"").arg(target)}),
+                      "D:\\Atari\\src.bin - The target was not replaced: it is not a plain file (a FIFO, a "
+                      "socket or a device), which is never opened. 0 file(s) copied.\n");
+            EXPECT_EQ(typeAt(special), typeOf(kind));
+        }
+    }
+    EXPECT_TRUE(QFileInfo(a + "/out.bin").isSymLink());
+}
+
+// An orvalle.ini that stands there but cannot be read stops the interpreter
+// before it runs a line: on the default drive map a line could reach
+// another folder. It is said to the user and in the log.
+TEST_F(BatchRun, ASettingsFileThatCannotBeReadRunsNothing) {
+    const QString ini = m.configDir() + "/orvalle.ini";
+    QFile::remove(ini);
+    ASSERT_TRUE(makeSpecial(Special::Fifo, ini));
+    const QString batch =
+        TempMachine::writeFile(m.driveC() + "/AtariRun.bat", "copy \"D:\\a.txt\" \"D:\\b.txt\"\r\n");
+    TempMachine::writeFile(m.driveD() + "/a.txt", "a");
+    const Ran ran = runCmd({batch});
+    EXPECT_EQ(ran.exitCode, 1);
+    const QString says = "The settings file " + ini +
+                         " cannot be read: it is not a plain file (a FIFO, a socket or a device), which is "
+                         "never opened.";
+    EXPECT_TRUE(ran.err.startsWith("orvalle-cmd: " + says)) << ran.err.toStdString();
+    EXPECT_TRUE(
+        QString::fromUtf8(TempMachine::readFile(m.cmdMessages())).startsWith("Orvalle\n" + says + "\n\n"));
+    EXPECT_TRUE(log().contains("orvalle-cmd: error: " + says)) << log().toStdString();
+    EXPECT_FALSE(log().contains("AtariRun.bat")) << log().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(m.driveD() + "/b.txt"));
+}
+
+// [Drives] keys that name no letter are named once in the log of a run.
+TEST_F(BatchRun, DriveKeysThatNameNoLetterAreLoggedOnce) {
+    m.appendIni("[Drives]\nCD=/mnt/cdrom\n");
+    EXPECT_EQ(runBatch({"cls", "cls"}), "");
+    EXPECT_EQ(
+        log().count("[Drives] holds a key that names no drive letter (A to Z) and is left out: \"CD\"."), 1)
+        << log().toStdString();
 }
 
 // A copy writes only where the user may write: a read-only target is refused

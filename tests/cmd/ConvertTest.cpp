@@ -11,6 +11,7 @@
 #include "common/FileSizeLimit.h"
 #include "common/ProgramRun.h"
 #include "common/ScopedPath.h"
+#include "common/SpecialFile.h"
 #include "common/TempMachine.h"
 #include "common/WaitUntil.h"
 #include "keys/PictureCapture.h"
@@ -107,6 +108,7 @@ TEST_F(Converter, AFailureWritesNothingLogsOneLineAndIsShown) {
         for (int x = 0; x < screen.width(); ++x) screen.setPixel(x, y, noise.generate() | 0xff000000u);
     ASSERT_TRUE(screen.save(a + "/screen.png"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(a + "/fifo.png").constData(), 0644), 0);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(images + "/Fifo.jpg").constData(), 0644), 0);
     const QString nothing = "\n\nNothing was written.";
     const QString kept = "\n\nNothing was written; the older picture of that name is kept as it was.";
     const struct {
@@ -142,6 +144,13 @@ TEST_F(Converter, AFailureWritesNothingLogsOneLineAndIsShown) {
          a + "/snapshot.png/Jumping Jack.jpg: cannot be written (Not a directory)",
          "The picture " + a + "/snapshot.png/Jumping Jack.jpg could not be made: " + a +
              "/snapshot.png is a file, not a folder." + nothing},
+        // Nor is one replaced.
+        {a + "/screen.png", images + "/Fifo.jpg",
+         images + "/Fifo.jpg: cannot be written (it is not a plain file (a FIFO, a socket or a device)",
+         "The picture " + images +
+             "/Fifo.jpg could not be made: it cannot be written (it is not a plain file (a FIFO, a socket or "
+             "a device), which is never opened)." +
+             kept},
         {a + "/screen.png", images + "/Old.jpg", images + "/Old.jpg: cannot be written (File too large)",
          "The picture " + images + "/Old.jpg could not be made: the drive is full (File too large)." + kept +
              " Make room on that drive, then take the picture again.",
@@ -170,6 +179,7 @@ TEST_F(Converter, AFailureWritesNothingLogsOneLineAndIsShown) {
     }
     EXPECT_EQ(QDir(images).entryList(QDir::Files | QDir::Hidden), QStringList{"Old.jpg"});
     EXPECT_EQ(TempMachine::readFile(images + "/Old.jpg"), "the older picture");
+    EXPECT_EQ(typeAt(images + "/Fifo.jpg"), mode_t(S_IFIFO));
     EXPECT_FALSE(QFileInfo::exists(a + "/ProgramImages/Games"));
     EXPECT_FALSE(QFileInfo::exists(a + "/Pictures"));
 }

@@ -4,6 +4,8 @@
 
 #include <csignal>
 
+#include "platform/QuietSignal.h"
+
 // A drive that is full after a few bytes, without a full drive: files may
 // grow to at most `bytes` (for this process and what it starts from here
 // on). This process takes the signal that would end it with a handler that
@@ -15,10 +17,7 @@ class FileSizeLimit {
 public:
     explicit FileSizeLimit(rlim_t bytes) {
         ::getrlimit(RLIMIT_FSIZE, &old_);
-        struct sigaction ignore {};
-        ignore.sa_handler = [](int) {};
-        sigemptyset(&ignore.sa_mask);
-        ::sigaction(SIGXFSZ, &ignore, &oldAction_);
+        QuietSignal::take(SIGXFSZ, &oldAction_);
         rlimit limit = old_;
         limit.rlim_cur = bytes;
         ::setrlimit(RLIMIT_FSIZE, &limit);

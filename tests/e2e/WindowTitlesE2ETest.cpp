@@ -1,6 +1,10 @@
 // What the window system shows as each window's title (the X11 name that a
 // task bar or a title bar reads), for the real program's windows and boxes;
-// and the first start answered with a Linux path in the real boxes.
+// the first start answered with a Linux path in the real boxes, and the box
+// of an orvalle.ini that cannot be read.
+#include <sys/stat.h>
+
+#include <QFile>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
@@ -158,4 +162,19 @@ TEST_F(WindowTitlesE2E, FirstStartTakesALinuxPathInTheRealBoxes) {
     EXPECT_EQ(storedFolder(), "D:\\Atari\\");
     EXPECT_EQ(Catalogue("D:\\Atari\\Atari.mdb").config()->windowsVersion.toString(), "98");
     EXPECT_TRUE(waitForTitles({"Orvalle"})) << shown(visibleTitles());
+}
+
+// An orvalle.ini that cannot be read (here a FIFO, whose open would wait for
+// a writer) is a box titled "Orvalle" before any window; its OK ends the
+// program with exit code 1, and no main window ever comes.
+TEST_F(WindowTitlesE2E, ASettingsFileThatCannotBeReadIsABoxAndTheEnd) {
+    const QString ini = machine.configDir() + "/orvalle.ini";
+    QFile::remove(ini);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(ini).constData(), 0644), 0);
+    startOrvalle();
+    EXPECT_EQ(visibleTitles(), QStringList({"Orvalle"}));
+    SendKeys("~", true);
+    ASSERT_TRUE(orvalle.waitForFinished(15000));
+    EXPECT_EQ(orvalle.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(orvalle.exitCode(), 1);
 }

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <stdexcept>
 
+#include "common/SpecialFile.h"
 #include "common/TempMachine.h"
 #include "common/WithoutFilePrivileges.h"
 #include "maintenance/Rebuild.h"
@@ -379,6 +380,23 @@ TEST_F(RebuildTest, ALinkAtTheLockFileIsRefusedAndNothingIsMadeThroughIt) {
     EXPECT_TRUE(QFileInfo(lockHost).isSymLink());
     QFile::remove(lockHost);
     EXPECT_NE(RebuildLock::take(DatabasePath, &refusal), nullptr) << refusal.toStdString();
+}
+
+// Nor is it taken on anything else that is no plain file: a FIFO, a socket,
+// a device or a folder at its name is refused, named, and never removed.
+TEST_F(RebuildTest, WhatIsNoPlainFileAtTheLockFileIsRefusedAndKept) {
+    const QString lockHost = machine.atariFolder() + "/Atari.ldb";
+    for (const Special kind : AllSpecials) {
+        SCOPED_TRACE(nameOf(kind));
+        if (!makeSpecial(kind, lockHost)) continue;  // a device node needs the super-user
+        QString refusal;
+        EXPECT_EQ(RebuildLock::take(DatabasePath, &refusal), nullptr);
+        EXPECT_TRUE(refusal.contains("the lock file D:\\Atari\\Atari.ldb")) << refusal.toStdString();
+        EXPECT_TRUE(refusal.contains(kind == Special::Folder ? "(it is a folder)" : "(it is "))
+            << refusal.toStdString();
+        EXPECT_EQ(typeAt(lockHost), typeOf(kind));
+        if (!QFile::remove(lockHost)) QDir().rmdir(lockHost);
+    }
 }
 
 TEST_F(RebuildTest, ACatalogueThatCannotBeOpenedChangesNothing) {

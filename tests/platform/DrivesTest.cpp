@@ -11,6 +11,7 @@
 #include "platform/Drives.h"
 #include "platform/FolderNames.h"
 #include "platform/HeldFolder.h"
+#include "platform/SettingsProblems.h"
 #include "platform/WholeFile.h"
 
 TEST(Drives, ResolvesComponentsWithoutRegardToCase) {
@@ -56,6 +57,24 @@ TEST(Drives, RootDriveGivesPlainHostPaths) {
     TempMachine m;
     EXPECT_EQ(Drives::toHost("Z:\\usr\\bin"), "/usr/bin");
     EXPECT_EQ(Drives::toHost("Z:\\"), "/");
+}
+
+// Keys of [Drives] that name no letter A to Z are left out of the map and
+// named, once, in one message.
+TEST(Drives, KeysThatNameNoLetterAreLeftOutAndNamed) {
+    TempMachine m;
+    EXPECT_EQ(SettingsProblems::ignoredDriveKeys(), QString());
+    m.appendIni("[Drives]\nCD=/cd\n1:=/one\ne=" + m.root() + "\n\u00C9=/accent\nF:=/f\n");
+    EXPECT_EQ(Drives::ignoredKeys(), QStringList({"CD", "1:", "\u00C9"}));
+    EXPECT_EQ(Drives::hostFolder('E'), m.root());
+    EXPECT_EQ(Drives::hostFolder('F'), "/f");
+    QStringList letters;
+    for (const Drives::Mapping& mapping : Drives::mappings()) letters.append(mapping.letter);
+    EXPECT_EQ(letters, QStringList({"C", "D", "Z", "E", "F"}));
+    EXPECT_EQ(SettingsProblems::ignoredDriveKeys(),
+              "In " + m.configDir() +
+                  "/orvalle.ini, [Drives] holds keys that name no drive letter (A to Z) and are left out: "
+                  "\"CD\", \"1:\", \"\u00C9\".");
 }
 
 // "X:=" with no folder takes the letter away in both directions.

@@ -1,12 +1,84 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
+#include <functional>
 
+#include "common/SpecialFile.h"
 #include "common/TempMachine.h"
+#include "common/WithoutFilePrivileges.h"
+#include "platform/Drives.h"
 #include "platform/IniFile.h"
+#include "platform/Settings.h"
+#include "platform/SettingsProblems.h"
 #include "platform/Shell.h"
 
 namespace {
+
+// A missing orvalle.ini means the defaults; one that stands there but cannot
+// be read is said, and a program meeting it runs nothing. Read again once
+// it can be, it counts again; until then what was read before holds.
+TEST(IniFile, ASettingsFileThatCannotBeReadIsSaid) {
+    TempMachine m;
+    const QString ini = Settings::iniPath();
+    const QString kept = QString::fromUtf8(TempMachine::readFile(ini));
+    const QString driveD = Drives::hostFolder('D');
+    QFile::remove(ini);
+    Settings::reload();
+    EXPECT_EQ(Settings::iniError(), 0);
+    EXPECT_EQ(SettingsProblems::unreadable(), QString());
+    EXPECT_EQ(Drives::hostFolder('D'), QDir::homePath());
+
+    const struct {
+        const char* state;
+        std::function<bool()> make;
+        const char* says;  // the reason, as the message gives it
+    } cases[] = {
+        {"a folder", [&] { return makeSpecial(Special::Folder, ini); }, "it is a folder"},
+        {"a FIFO", [&] { return makeSpecial(Special::Fifo, ini); }, "it is not a plain file"},
+        {"a socket", [&] { return makeSpecial(Special::Socket, ini); }, "it is not a plain file"},
+        {"a link to /dev/zero", [&] { return makeSpecial(Special::LinkToDevZero, ini); },
+         "it is not a plain file"},
+        {"a link that leads nowhere", [&] { return QFile::link(m.root() + "/gone.ini", ini); },
+         "it is a link that leads to no file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.state);
+        ASSERT_TRUE(c.make());
+        for (const bool readBefore : {false, true}) {
+            Settings::reload();
+            if (readBefore) {
+                // Read while it was a file: what was read then holds.
+                const QString moved = m.root() + "/moved-away";
+                ASSERT_TRUE(QFile::rename(ini, moved));
+                TempMachine::writeFile(ini, kept.toUtf8());
+                EXPECT_EQ(Drives::hostFolder('D'), driveD);
+                QFile::remove(ini);
+                ASSERT_TRUE(QFile::rename(moved, ini));
+            }
+            int error = 0;
+            IniFile::load(ini, &error);
+            EXPECT_NE(error, 0);
+            EXPECT_EQ(Settings::iniError(), error);
+            const QString said = SettingsProblems::unreadable();
+            EXPECT_TRUE(said.startsWith("The settings file " + ini + " cannot be read: " + c.says))
+                << said.toStdString();
+            EXPECT_TRUE(said.contains("nothing was run")) << said.toStdString();
+            EXPECT_EQ(Drives::hostFolder('D'), readBefore ? driveD : QDir::homePath());
+        }
+        if (!QFile::remove(ini)) QDir().rmdir(ini);
+    }
+    // Without the privileges that pass over file modes, a file of mode 000.
+    TempMachine::writeFile(ini, kept.toUtf8());
+    ::chmod(QFile::encodeName(ini).constData(), 0);
+    Settings::reload();
+    QString said;
+    ASSERT_TRUE(runWithoutFilePrivileges([&] { said = SettingsProblems::unreadable(); }));
+    EXPECT_EQ(said.left(said.indexOf('\n')),
+              "The settings file " + ini + " cannot be read: Permission denied.");
+}
 
 TEST(IniFile, CommentsStandOnTheirOwnLinesOrFollowABlank) {
     struct Case {

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QProcess>
 
+#include "common/SpecialFile.h"
 #include "common/TempMachine.h"
 #include "common/WaitUntil.h"
 #include "common/WithoutFilePrivileges.h"
@@ -113,28 +114,47 @@ TEST(StartLock, AFolderThatCannotBeWrittenRefusesOnlyWithoutALockFile) {
 }
 
 // A link at the lock file's name, leading nowhere or to a file, is refused
-// with a message naming it: nothing is made or opened at its far end.
-TEST(StartLock, ALinkAtTheLockFileIsRefusedAndNothingIsMadeThroughIt) {
+// with a message naming it: nothing is made or opened at its far end. So
+// is anything else that is no plain file (a FIFO, a socket, a device, a
+// folder), which stays as it is.
+TEST(StartLock, WhatIsNoPlainFileAtTheLockFileIsRefusedAndKept) {
     TempMachine m;
     const QString farEnd = m.root() + "/made-through-link.txt";
+    const QString lock = StartLock::filePath();
+    const auto refusal = [] {
+        try {
+            StartLock taken;
+        } catch (const RuntimeError& e) {
+            return e.description();
+        }
+        return QString("taken");
+    };
     for (const bool farEndExists : {false, true}) {
         SCOPED_TRACE(farEndExists);
         QFile::remove(farEnd);
         if (farEndExists) TempMachine::writeFile(farEnd, "kept");
-        QFile::remove(StartLock::filePath());
-        ASSERT_TRUE(QFile::link(farEnd, StartLock::filePath()));
-        try {
-            StartLock lock;
-            ADD_FAILURE() << "taken through a link";
-        } catch (const RuntimeError& e) {
-            EXPECT_TRUE(e.description().startsWith("The lock file " + StartLock::filePath()))
-                << e.description().toStdString();
-            EXPECT_TRUE(e.description().contains("it is a link")) << e.description().toStdString();
-        }
+        QFile::remove(lock);
+        ASSERT_TRUE(QFile::link(farEnd, lock));
+        const QString said = refusal();
+        EXPECT_TRUE(said.startsWith("The lock file " + lock)) << said.toStdString();
+        EXPECT_TRUE(said.contains("it is a link")) << said.toStdString();
         EXPECT_EQ(QFile::exists(farEnd), farEndExists);
         if (farEndExists) {
             EXPECT_EQ(TempMachine::readFile(farEnd), "kept");
         }
-        EXPECT_TRUE(QFileInfo(StartLock::filePath()).isSymLink());
+        EXPECT_TRUE(QFileInfo(lock).isSymLink());
+    }
+    QFile::remove(lock);
+    for (const Special kind : AllSpecials) {
+        SCOPED_TRACE(nameOf(kind));
+        if (!makeSpecial(kind, lock)) continue;  // a device node needs the super-user
+        const QString said = refusal();
+        EXPECT_TRUE(said.startsWith("The lock file " + lock)) << said.toStdString();
+        EXPECT_TRUE(said.contains(kind == Special::Folder          ? "(it is a folder)"
+                                  : kind == Special::LinkToDevZero ? "(it is a link"
+                                                                   : "(it is not a plain file"))
+            << said.toStdString();
+        EXPECT_EQ(typeAt(lock), typeOf(kind));
+        if (!QFile::remove(lock)) QDir().rmdir(lock);
     }
 }

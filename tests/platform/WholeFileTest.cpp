@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/FileSizeLimit.h"
+#include "common/SpecialFile.h"
 #include "common/TempMachine.h"
 #include "common/WatchedFifo.h"
 #include "platform/HeldFolder.h"
@@ -312,10 +313,42 @@ TEST(WholeFile, LinksAreFollowedToAFileOrRefusedNeverWrittenThrough) {
         // A loop of links is refused too.
         linkAt(out + "/loop1", out + "/loop2");
         linkAt(out + "/loop2", out + "/loop1");
-        EXPECT_EQ(way.run(source(), out + "/loop1"), way.replaces ? ELOOP : EEXIST);
+        EXPECT_EQ(way.run(source(), out + "/loop1"), way.replaces ? FileError::LinkLoop : EEXIST);
 
         EXPECT_EQ(namesIn(outside), QStringList({"real.bat"}));
         EXPECT_EQ(namesIn(out), QStringList({"a", "b", "GAME.TXT", "loop1", "loop2"}));
+    }
+}
+
+// A FIFO, a socket or a device is never replaced, as a folder is not:
+// standing at the name, or at the end of the link chain there, it stays
+// what it was and nothing is left beside it. A new file does not take the
+// name either.
+TEST(WholeFile, OnlyAPlainFileIsReplaced) {
+    for (const WriteWay& way : writeWays()) {
+        SCOPED_TRACE(way.name);
+        TempMachine m;
+        const QString out = m.root() + "/out";
+        QDir().mkpath(out);
+        for (const Special kind : AllSpecials) {
+            SCOPED_TRACE(nameOf(kind));
+            const QString special = out + "/special";
+            if (!makeSpecial(kind, special)) continue;  // a device node needs the super-user
+            linkAt(out + "/link", "special");
+            const int refused = kind == Special::Folder ? EISDIR : WholeFile::NotPlain;
+            for (const QString& target : {special, out + "/link"}) {
+                SCOPED_TRACE(target.toStdString());
+                const QString source = TempMachine::writeFile(m.root() + "/in/new.txt", "new");
+                EXPECT_EQ(way.run(source, target), way.replaces ? refused : EEXIST);
+                EXPECT_EQ(typeAt(special), typeOf(kind));
+                EXPECT_TRUE(QFileInfo::exists(source));
+            }
+            EXPECT_EQ(
+                QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                QStringList({"link", "special"}));
+            QFile::remove(out + "/link");
+            if (!QFile::remove(special)) QDir().rmdir(special);
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 #include "store/CatalogueSchema.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <QDir>
@@ -113,6 +114,41 @@ TEST_F(CatalogueCheckTest, AFileTheProgramCannotUseIsNamedAndLeftAlone) {
         EXPECT_FALSE(QFile::exists(f + "-wal"));
         EXPECT_FALSE(QFile::exists(f + "-journal"));
     }
+}
+
+// A catalogue, or its folder, without write bits is read-only for the
+// super-user too, as every file is to this program: it is refused as for
+// any user, not opened and written.
+TEST_F(CatalogueCheckTest, ACatalogueWithoutWriteBitsIsReadOnlyForTheSuperUserToo) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs the super-user";
+    const QString folder = machine.atariFolder();
+    const struct {
+        const char* state;
+        QString path;
+        QFile::Permissions mode, writable;
+        const char* says;
+    } cases[] = {
+        {"mode 444", file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther,
+         QFile::ReadOwner | QFile::WriteOwner,
+         "D:\\Atari\\Atari.mdb is read-only: the catalogue must be writable."},
+        {"folder of mode 555", folder,
+         QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+             QFile::ExeOther,
+         QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner,
+         "D:\\Atari\\Atari.mdb cannot be changed: its folder D:\\Atari is read-only."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.state);
+        const QByteArray before = TempMachine::readFile(file);
+        QFile::setPermissions(c.path, c.mode);
+        const Refusal refusal = refusalOf([] { CatalogueCheck::prepareForStartUp(CataloguePath); });
+        QFile::setPermissions(c.path, c.writable);
+        EXPECT_EQ(refusal.number, CatalogueCheck::ReadOnlyError);
+        EXPECT_EQ(refusal.message, c.says);
+        EXPECT_EQ(TempMachine::readFile(file), before);
+        EXPECT_FALSE(QFile::exists(file + "-wal"));
+    }
+    EXPECT_NO_THROW(CatalogueCheck::prepareForStartUp(CataloguePath));
 }
 
 TEST_F(CatalogueCheckTest, AFolderThatCannotBeEnteredIsNamed) {

@@ -24,6 +24,7 @@
 #include "cmd/arcx/ArcFormat.h"
 #include "cmd/arcx/ArcRun.h"
 #include "platform/HeldFolder.h"
+#include "platform/LineBreaks.h"
 #include "platform/PlainFile.h"
 #include "platform/Shell.h"
 #include "platform/WholeFile.h"
@@ -45,14 +46,6 @@ const QString Longer = QStringLiteral("it is damaged: it unpacks to more bytes t
 const QString NotPlainName = QStringLiteral(
     "the name is held by something that is not a plain file (a FIFO, a socket or a device), which is never "
     "opened");
-
-// A name as a log line can show it: one line, printable.
-QString shown(const QString& name) {
-    QString out = name;
-    for (QChar& c : out)
-        if (c.unicode() < 0x20 || c.unicode() > 0x7E) c = QLatin1Char('?');
-    return out;
-}
 
 // A descriptor that is closed with its owner.
 class Descriptor {
@@ -153,7 +146,7 @@ public:
     int openError() const { return openError_; }
 
     void leaveOut(const QString& name, const QString& why) {
-        outcome_.problems.append(shown(name) + QStringLiteral(": not unpacked: ") + why);
+        outcome_.problems.append(LineBreaks::shown(name) + QStringLiteral(": not unpacked: ") + why);
     }
 
     // The entries worth handing to arc: a good name, a method it knows, and
@@ -200,7 +193,7 @@ public:
             if (int error = 0; !WholeFile::moveNew(unpackedPath, target, &error, WholeFile::Sync::Later))
                 return error == EEXIST                ? Exists
                        : WholeFile::isDiskFull(error) ? DriveFull
-                                                      : WholeFile::errorText(error);
+                                                      : FileError::text(error);
             made_.append(target);
         }
         taken_.insert(entry.name.toLower(), entry.name);
@@ -294,7 +287,7 @@ Outcome unpack(const QString& archive, const QString& folder, const QString& arc
     // plain file: a FIFO would wait for a writer.
     QFile file;
     if (int error = 0; !PlainFile::open(file, archive, &error)) {
-        outcome.problems.append(QStringLiteral("cannot be read: ") + PlainFile::errorText(error));
+        outcome.problems.append(QStringLiteral("cannot be read: ") + FileError::text(error));
         return outcome;
     }
     const ArcFormat::Listing listing = ArcFormat::read(file);
@@ -303,7 +296,7 @@ Outcome unpack(const QString& archive, const QString& folder, const QString& arc
     Unpacking unpacking(folder, outcome);
     if (const int error = unpacking.openError()) {
         outcome.problems.append(QStringLiteral("not unpacked: the folder %1 cannot be read: %2")
-                                    .arg(folder, WholeFile::errorText(error)));
+                                    .arg(folder, FileError::text(error)));
         return outcome;
     }
     const QList<Entry> chosen = unpacking.chosen(listing.entries);
@@ -378,7 +371,7 @@ Outcome unpack(const QString& archive, const QString& folder, const QString& arc
                 : WholeFile::isDiskFull(copy.writeError)
                     ? DriveFull
                     : QStringLiteral("the folder %1 cannot be written: %2")
-                          .arg(folder, WholeFile::errorText(copy.writeError));
+                          .arg(folder, FileError::text(copy.writeError));
             for (qsizetype k = at; k < end; ++k) why[todo.at(k)] = problem;
             at = end;
             continue;
@@ -424,7 +417,7 @@ Outcome unpack(const QString& archive, const QString& folder, const QString& arc
                 problem = Longer;
             } else if (size < 0) {
                 problem = run.succeeded ? QStringLiteral("arc did not unpack it")
-                                        : QStringLiteral("arc said: ") + shown(run.said);
+                                        : QStringLiteral("arc said: ") + LineBreaks::shown(run.said);
             } else {
                 // Debian's arc ends with 0 though its writes failed, and the
                 // check sum alone does not see zeros missing at the end.
@@ -452,8 +445,8 @@ Outcome unpack(const QString& archive, const QString& folder, const QString& arc
                 .arg(outcome.stoppedBy));
     if (stopped.isEmpty()) {
         if (int error = 0; !unpacking.syncMade(&error))
-            outcome.problems.append(QStringLiteral("the unpacked files may not be on the disk (%1)")
-                                        .arg(WholeFile::errorText(error)));
+            outcome.problems.append(
+                QStringLiteral("the unpacked files may not be on the disk (%1)").arg(FileError::text(error)));
         return outcome;
     }
     // Nothing of a flood stays behind.

@@ -12,6 +12,7 @@
 
 #include "cmd/BatchInterpreter.h"
 #include "cmd/ChildSignals.h"
+#include "cmd/SettingsAtStart.h"
 #include "cmd/UserMessages.h"
 #include "cmd/arcx/ArcExtraction.h"
 #include "platform/CommandLineOptions.h"
@@ -108,6 +109,7 @@ int main(int argc, char** argv) {
     // option of Qt's.
     int applicationArgc = 1;
     UserMessages messages(applicationArgc, argv);
+    if (!SettingsAtStart::usable(messages, QStringLiteral("orvalle-arcx"))) return 1;
 
     const QString archive = hostPathOf(paths.at(0));
     const QString folder =
@@ -115,7 +117,7 @@ int main(int argc, char** argv) {
     // A FIFO (it would wait for a writer), a socket or a device is never opened.
     if (PlainFile::isSpecial(archive))
         return report(messages, archive, folder, false,
-                      {QStringLiteral("cannot be read: ") + PlainFile::errorText(PlainFile::NotPlain)});
+                      {QStringLiteral("cannot be read: ") + FileError::text(PlainFile::NotPlain)});
     if (!QFileInfo(archive).isFile())
         return report(messages, archive, folder, false, {QStringLiteral("no such archive")});
     if (!folderMade(folder))

@@ -15,6 +15,7 @@
 
 #include "cmd/BatchInterpreter.h"
 #include "cmd/RunFolders.h"
+#include "cmd/SettingsAtStart.h"
 #include "cmd/UserMessages.h"
 #include "cmd/atari800/Atari800Config.h"
 #include "cmd/atari800/Atari800Options.h"
@@ -23,6 +24,7 @@
 #include "platform/Drives.h"
 #include "platform/EmulatorDialect.h"
 #include "platform/FileSizeSignal.h"
+#include "platform/LineBreaks.h"
 #include "platform/PlainFile.h"
 #include "platform/Registry.h"
 #include "platform/Settings.h"
@@ -72,8 +74,10 @@ QStringList atari800Command() {
     return command;
 }
 
-QString shown(const QStringList& argv) {
-    return QStringLiteral("\"") + argv.join(QStringLiteral("\" \"")) + QStringLiteral("\"");
+// The command as one log line: each argument quoted, control characters shown.
+QString quoted(const QStringList& argv) {
+    return LineBreaks::shown(QStringLiteral("\"") + argv.join(QStringLiteral("\" \"")) +
+                             QStringLiteral("\""));
 }
 
 QByteArray readAll(const QString& path) {
@@ -103,6 +107,7 @@ int main(int argc, char** argv) {
         }
     }
 
+    if (!SettingsAtStart::usable(messages, QStringLiteral("orvalle-atari800"))) return 1;
     const QStringList program = atari800Command();
     if (program.isEmpty())
         return fail(
@@ -149,7 +154,7 @@ int main(int argc, char** argv) {
     run << command.options << QStringLiteral("-screenshots") << EmulatorDialect::atari800ScreenshotPath()
         << command.files;
 
-    appendCmdLog(QStringLiteral("orvalle-atari800: runs ") + shown(run));
+    appendCmdLog(QStringLiteral("orvalle-atari800: runs ") + quoted(run));
     for (const QString& note : command.notes) appendCmdLog(QStringLiteral("orvalle-atari800: ") + note);
 
     const QString title = QString::fromLatin1(EmulatorWindowTitle) + QLatin1Char(' ') +

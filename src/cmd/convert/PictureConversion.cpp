@@ -66,9 +66,9 @@ Result convert(const QString& source, const QString& target) {
                    ? failed(target, QStringLiteral("%1: no such picture").arg(source),
                             QStringLiteral("the screenshot %1 is not there").arg(source))
                    : failed(target,
-                            QStringLiteral("%1: cannot be read (%2)").arg(source, PlainFile::errorText(error)),
+                            QStringLiteral("%1: cannot be read (%2)").arg(source, FileError::text(error)),
                             QStringLiteral("the screenshot %1 cannot be read (%2)")
-                                .arg(source, PlainFile::errorText(error)));
+                                .arg(source, FileError::text(error)));
     QImageReader reader(&file);
     const QImage image = reader.read();
     if (image.isNull())

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "cmd/BatchInterpreter.h"
+#include "cmd/SettingsAtStart.h"
 #include "cmd/UserMessages.h"
 #include "cmd/convert/ConvertArguments.h"
 #include "cmd/convert/PictureConversion.h"
@@ -40,6 +41,7 @@ int main(int argc, char** argv) {
     FileSizeSignal::takeOver();
     if (const int end = CommandLineOptions::check(optionsEnd(argc, argv), argv, kUsage); end >= 0) return end;
     UserMessages messages(argc, argv);
+    if (!SettingsAtStart::usable(messages, QStringLiteral("orvalle-convert"))) return 1;
     const QStringList arguments = QCoreApplication::arguments().mid(1);
     const ConvertArguments::Paths paths = ConvertArguments::parse(arguments);
     if (paths.source.isEmpty()) return CommandLineOptions::refuse(kUsage);
