@@ -40,23 +40,28 @@ TEST(PlainFile, OnlyAPlainFileIsOpenedAndNothingElseBlocks) {
     QDir().mkpath(root + "/folder");
     QFile::link(root + "/plain.txt", root + "/link-to-plain");
     QFile::link(root + "/fifo", root + "/link-to-fifo");
+    QFile::link(root + "/missing", root + "/link-to-nothing");
+    using Kind = PlainFile::Kind;
     const struct {
         QString path;
         PlainFile::Links links;
         int error;
+        Kind kind;  // what stands there, links followed
     } cases[] = {
-        {root + "/plain.txt", PlainFile::Links::Follow, 0},
-        {root + "/link-to-plain", PlainFile::Links::Follow, 0},
-        {root + "/link-to-plain", PlainFile::Links::Refuse, ELOOP},
-        {root + "/fifo", PlainFile::Links::Follow, PlainFile::NotPlain},
-        {root + "/link-to-fifo", PlainFile::Links::Follow, PlainFile::NotPlain},
-        {root + "/socket", PlainFile::Links::Follow, PlainFile::NotPlain},
-        {"/dev/zero", PlainFile::Links::Follow, PlainFile::NotPlain},
-        {root + "/folder", PlainFile::Links::Follow, EISDIR},
-        {root + "/missing", PlainFile::Links::Follow, ENOENT},
+        {root + "/plain.txt", PlainFile::Links::Follow, 0, Kind::Plain},
+        {root + "/link-to-plain", PlainFile::Links::Follow, 0, Kind::Plain},
+        {root + "/link-to-plain", PlainFile::Links::Refuse, ELOOP, Kind::Plain},
+        {root + "/fifo", PlainFile::Links::Follow, PlainFile::NotPlain, Kind::Fifo},
+        {root + "/link-to-fifo", PlainFile::Links::Follow, PlainFile::NotPlain, Kind::Fifo},
+        {root + "/socket", PlainFile::Links::Follow, PlainFile::NotPlain, Kind::Socket},
+        {"/dev/zero", PlainFile::Links::Follow, PlainFile::NotPlain, Kind::Device},
+        {root + "/folder", PlainFile::Links::Follow, EISDIR, Kind::Folder},
+        {root + "/missing", PlainFile::Links::Follow, ENOENT, Kind::Nothing},
+        {root + "/link-to-nothing", PlainFile::Links::Follow, ENOENT, Kind::Nothing},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
+        EXPECT_EQ(PlainFile::kindOf(c.path), c.kind);
         int error = -1;
         QFile file;
         EXPECT_EQ(PlainFile::open(file, c.path, &error, c.links), c.error == 0);
