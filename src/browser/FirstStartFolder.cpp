@@ -21,6 +21,7 @@ QString mappedDrives() {
     QStringList letters;
     for (const Drives::Mapping& drive : Drives::mappings())
         letters << QString(drive.letter) + QLatin1Char(':');
+    letters.sort();
     return letters.join(QStringLiteral(", "));
 }
 
