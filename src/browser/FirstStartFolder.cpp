@@ -16,6 +16,15 @@ bool isHostPath(const QString& text) {
 
 Answer refused(const QString& why) { return {QString(), why}; }
 
+// "C:, D:, Z:"
+QString mappedDrives() {
+    QStringList letters;
+    for (const Drives::Mapping& drive : Drives::mappings())
+        letters << QString(drive.letter) + QLatin1Char(':');
+    letters.sort();
+    return letters.join(QStringLiteral(", "));
+}
+
 // The drive-letter form of a host folder, or why there is none.
 Answer windowsForm(const QString& typed) {
     const QString expanded = Drives::expandHome(typed);
@@ -64,6 +73,22 @@ Answer fromAnswer(const QString& answer) {
     const QString problem = LineValue::problem({{QStringLiteral("The folder"), typed}});
     if (!problem.isEmpty())
         return refused(problem + QStringLiteral("\n\nGive the folder without it, such as D:\\Atari."));
+    // Every stored path is moved to this drive: one without a host folder
+    // would leave every launch and every scan with nothing to find.
+    const QChar letter = folder.at(0).toUpper();
+    if (Drives::hostFolder(letter).isEmpty())
+        return refused(
+            QStringLiteral("%1 is on the drive %2:, which is not in the drive map ([Drives] in %3; "
+                           "the drives there are %4). Give a folder on one of them, or map %2: "
+                           "to a folder first.")
+                .arg(folder, letter, Settings::iniPath(), mappedDrives()));
+    // The scans leave out every folder whose path holds "__" (the staging
+    // folders): in such a folder a rebuild would empty the catalogue.
+    if (folder.contains(QStringLiteral("__")))
+        return refused(QStringLiteral("%1 holds \"__\": nothing in a folder whose path holds \"__\" is ever "
+                                      "catalogued, so a rebuild would leave no entry. Give a folder whose "
+                                      "path does not hold it.")
+                           .arg(folder));
     return {folder, QString()};
 }
 

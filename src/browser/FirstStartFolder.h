@@ -22,7 +22,8 @@ struct Answer {
 // drive-letter path. A drive-letter folder ("E:\Games", "E:") is kept as
 // typed. Anything else (a bare name, a relative path, a digit or symbol in
 // place of the drive letter) is refused, and so is a folder holding a line
-// break or a double quote.
+// break or a double quote, a folder on a drive that the drive map lacks,
+// and one whose path holds "__" (which the scans leave out).
 Answer fromAnswer(const QString& answer);
 
 }  // namespace FirstStartFolder

@@ -1,10 +1,5 @@
 #pragma once
 
-#include "browser/CategoryTabStrip.h"
-#include "browser/ProgramListBox.h"
-#include "launch/DriveSlots.h"
-#include "launch/SettingsPanel.h"
-
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -13,6 +8,11 @@
 #include <array>
 #include <functional>
 #include <memory>
+
+#include "browser/CategoryTabStrip.h"
+#include "browser/ProgramListBox.h"
+#include "launch/DriveSlots.h"
+#include "launch/SettingsPanel.h"
 
 class ProgramListSource;
 
@@ -49,8 +49,14 @@ public:
     void prgList_Click();
     // The launch of the selected line's entry (double-click, Enter, and
     // "&Save settings and run this program"). Nothing selected, or an entry
-    // deleted meanwhile: nothing is written or started.
+    // deleted meanwhile: nothing is written or started. An entry that cannot
+    // be started for a reason of the user's files (Launcher::NotStarted)
+    // gets a message box saying why.
     void prgList_DblClick();
+    // The same launch, for the picture batch: true when it was started,
+    // false for nothing selected or an entry deleted meanwhile; every
+    // failure is raised, NotStarted too, for the batch to name at its end.
+    bool launchSelected();
     // Stores the settings panel, name, description and drive slots into the
     // selected entry, shows it again and launches it.
     void cmdOptionSet_Click();
@@ -122,11 +128,13 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void setUpLaunch();  // frmMainLaunch.cpp
+    void setUpLaunch();   // frmMainLaunch.cpp
     void setUpCapture();  // frmMainCapture.cpp
     void fitCaptions();   // frmMainLayout.cpp
+    // The single capture says why it made no picture; the batch's capture
+    // answers it, for the batch to name at its end.
     void SnapRunningProgram();
-    void SnapProgram(qint16 Delay);
+    QString SnapProgram(qint16 Delay, const std::function<void(const QString& why)>& beforeProgramEnds);
     // Counts the details fills that reached the video box, so that a fill
     // can tell that another one ran inside that box's yield
     // (frmMainDetails.cpp).

@@ -46,7 +46,7 @@ PictureCapture::Window captureWindowOf(frmMain& w) {
         return w.CategoryTabs->currentCaption();
     };
     window.fillDetails = [&w] { w.prgList_Click(); };
-    window.launch = [&w] { w.prgList_DblClick(); };
+    window.launch = [&w] { return w.launchSelected(); };
     window.lastRunName = [&w] { return w.LastRunName; };
     window.pause = [](float seconds) { Pause(seconds); };
     return window;
@@ -113,17 +113,33 @@ void frmMain::cmdSnapPicture_MouseUp(int Index, int Button, int /*Shift*/, float
             Ui::msgBox(QStringLiteral("The delay must be a number of seconds."), Ui::Exclamation);
         return;
     }
+    // An entry that cannot be started or gets no picture holds nothing up:
+    // the batch goes on and names them all once, at its end.
+    QList<PictureCapture::PassedOver> passed;
+    const auto sayPassedOver = [&] {
+        if (const QString message = PictureCapture::passedOverMessage(passed); !message.isEmpty())
+            Ui::msgBox(message, Ui::OkOnly + Ui::Exclamation, Ui::ProgramTitle);
+    };
     const int last = prgList->listCount() - 1;
     for (int i = first; i <= last; ++i) {
         // A list refilled meanwhile with fewer lines ends the batch.
         if (i >= prgList->listCount()) break;
         prgList->setListIndex(i);
-        SnapProgram(*delay);
+        const QString name = prgList->list(i);
+        const auto passedOver = [&](const QString& why) {
+            if (!why.isEmpty()) passed.append({name, why});
+        };
+        // A BASIC listing ends the program: what was passed over is said first.
+        passedOver(SnapProgram(*delay, [&](const QString& why) {
+            passedOver(why);
+            sayPassedOver();
+        }));
         if (i >= prgList->listCount()) break;
         prgList->setListIndex(i);
         prgList_Click();
         Pause(0.5f);
     }
+    sayPassedOver();
 }
 
 void frmMain::UpDown1_DownClick() {
@@ -136,8 +152,13 @@ void frmMain::UpDown1_UpClick() {
     if (number < 30) txtDelay->setText(QString::number(number + 1));
 }
 
-void frmMain::SnapRunningProgram() { PictureCapture::snapRunningProgram(captureWindowOf(*this)); }
+void frmMain::SnapRunningProgram() {
+    if (const QString why = PictureCapture::snapRunningProgram(captureWindowOf(*this)); !why.isEmpty())
+        Ui::msgBox(PictureCapture::noPictureMessage(why), Ui::OkOnly + Ui::Exclamation, Ui::ProgramTitle);
+}
 
-void frmMain::SnapProgram(qint16 Delay) {
-    PictureCapture::snapProgram(captureWindowOf(*this), prgList->itemData(prgList->listIndex()), Delay);
+QString frmMain::SnapProgram(qint16 Delay, const std::function<void(const QString&)>& beforeProgramEnds) {
+    PictureCapture::Window window = captureWindowOf(*this);
+    window.beforeProgramEnds = beforeProgramEnds;
+    return PictureCapture::snapProgram(window, prgList->itemData(prgList->listIndex()), Delay);
 }

@@ -41,20 +41,24 @@ void frmMain::setUpLaunch() {
 }
 
 void frmMain::prgList_DblClick() {
-    const std::optional<qint32> code = selectedCode(*prgList);
-    if (!code) return;  // nothing selected: nothing to start
-    std::optional<Launcher::Started> started;
     try {
-        started = Launcher::launch(*code, settings->launchState(), WinVersion);
-    } catch (const Launcher::FileMissing& missing) {
+        launchSelected();
+    } catch (const Launcher::NotStarted& refused) {
         // A file moved away is no fault of the program: a plain message, not a run-time error.
-        Ui::msgBox(missing.description(), Ui::OkOnly + Ui::Exclamation, Ui::ProgramTitle);
-        return;
+        Ui::msgBox(refused.description(), Ui::OkOnly + Ui::Exclamation, Ui::ProgramTitle);
     }
-    if (!started) return;  // the entry was deleted while still listed
+}
+
+bool frmMain::launchSelected() {
+    const std::optional<qint32> code = selectedCode(*prgList);
+    if (!code) return false;  // nothing selected: nothing to start
+    const std::optional<Launcher::Started> started =
+        Launcher::launch(*code, settings->launchState(), WinVersion);
+    if (!started) return false;  // the entry was deleted while still listed
     if (started->run) Run = *started->run;
     LastRunName = started->name;
     LastRunFile = started->fileName1;
+    return true;
 }
 
 void frmMain::cmdOptionSet_Click() {

@@ -304,11 +304,12 @@ void BatchInterpreter::runCommand(const QString& commandLine, bool wait, Origin 
     fail(QStringLiteral(
              "'%1' is not recognized as an internal or external command, operable program or batch file.")
              .arg(split.program));
-    // A launch whose file was moved away would otherwise show nothing at
-    // all. A word that is no path (a mistyped command) keeps to the error line.
+    // A launch whose file was moved away, or is a folder or a FIFO, would
+    // otherwise show nothing at all. A word that is no path (a mistyped
+    // command) keeps to the error line.
     const bool namesPath = origin == Origin::Start || Drives::isFullPath(split.program);
-    if (namesPath && tellUser && !document.isEmpty() && MissingFile::missing(document))
-        tellUser(MissingFile::message(document));
+    if (namesPath && tellUser && !document.isEmpty())
+        if (const QString message = MissingFile::message(document); !message.isEmpty()) tellUser(message);
 }
 
 // A document opens through [Associations]: ".atr=atari800 %1", where %1 is

@@ -7,6 +7,7 @@
 #include "platform/Drives.h"
 #include "platform/FileSystem.h"
 #include "platform/FileSystemPattern.h"
+#include "platform/PlainFile.h"
 #include "platform/WholeFile.h"
 
 namespace FileCommands {
@@ -38,10 +39,13 @@ QStringList matchingFiles(const QString& windowsPath) {
 
 // Why a copy did not arrive, as the interpreter says it; the target is then
 // as it was before (WholeFile). A read-only target is refused as the
-// platform refuses it. The copies reach the disk with one sync at the end.
-QString copyFailure(const QString& from, const QString& to) {
+// platform refuses it. *refusing: the file that refused, the source when it
+// cannot be read, else the target. The copies reach the disk with one sync
+// at the end.
+QString copyFailure(const QString& from, const QString& to, QString* refusing) {
     int error = 0;
     if (WholeFile::copy(from, to, &error, WholeFile::Sync::Later)) return {};
+    *refusing = PlainFile::canOpen(from) ? to : from;
     if (WholeFile::isDiskFull(error)) return QStringLiteral("There is not enough space on the disk.");
     if (error == WholeFile::BrokenLink)
         return QStringLiteral("The target is a link that leads to no file; nothing was written through it.");
@@ -84,13 +88,13 @@ Outcome copyFiles(const QString& source, const QString& target) {
 
     int copied = 0;
     // A failure ends the copy; the count names only the files that arrived.
-    const auto stopped = [&](const QString& from, QString why) {
+    const auto stopped = [&](const QString& refusing, QString why) {
         if (copied > 0)
             if (const QString unsynced = syncFailure(targetFolder); !unsynced.isEmpty())
                 why += QLatin1Char(' ') + unsynced;
-        const QString windows = Drives::toWindows(from);
+        const QString windows = Drives::toWindows(refusing);
         return Outcome{false, QStringLiteral("%1 - %2 %3 file(s) copied.")
-                                  .arg(windows.isEmpty() ? from : windows, why)
+                                  .arg(windows.isEmpty() ? refusing : windows, why)
                                   .arg(copied)};
     };
     for (const QString& from : sources) {
@@ -98,7 +102,9 @@ Outcome copyFiles(const QString& source, const QString& target) {
             intoFolder ? targetFolder + QLatin1Char('/') + QFileInfo(from).fileName() : targetHost;
         if (sameFile(from, to))
             return stopped(from, QStringLiteral("The file cannot be copied onto itself."));
-        if (const QString why = copyFailure(from, to); !why.isEmpty()) return stopped(from, why);
+        QString refusing;
+        if (const QString why = copyFailure(from, to, &refusing); !why.isEmpty())
+            return stopped(refusing, why);
         ++copied;
     }
     if (const QString unsynced = syncFailure(targetFolder); !unsynced.isEmpty())

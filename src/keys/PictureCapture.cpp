@@ -1,6 +1,8 @@
 #include "keys/PictureCapture.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QThread>
 #include <cmath>
 #include <exception>
@@ -8,15 +10,20 @@
 #include "keys/EmulatorInterface.h"
 #include "keys/PressKey.h"
 #include "keys/cSendKeys.h"
-#include "platform/FileSystem.h"
+#include "platform/Drives.h"
+#include "platform/FileError.h"
+#include "platform/HeldFolder.h"
 #include "platform/Keyboard.h"
+#include "platform/LineBreaks.h"
 #include "platform/LineValue.h"
 #include "platform/RuntimeError.h"
 #include "platform/Shell.h"
 #include "platform/Ui.h"
+#include "platform/WholeFile.h"
 #include "platform/Windows.h"
 #include "store/Catalogue.h"
 #include "support/FILES.h"
+#include "support/OwnFile.h"
 
 namespace PictureCapture {
 namespace {
@@ -26,13 +33,38 @@ constexpr int InvalidUseOfNull = 94;
 constexpr int BadFileName = 52;
 constexpr std::uint8_t KeyF1 = 112, KeyF10 = 121;
 constexpr int ConverterWaitMs = 5000;
+// More would make a message taller than the screen.
+constexpr int PassedOverShown = 20;
 
-// Runs the part of a capture after its preparation: a failure there (the
-// emulator gone, a file busy, the converter missing) ends it without a word.
+// Why a capture ends without a picture, carried out of its steps.
+struct NoPicture {
+    QString why;
+};
+
+// Runs the part of a capture after its preparation and answers why it made
+// no picture; empty when the converter was started. A failure of another
+// part (the launch refusing an entry, the emulator gone) is the answer too.
 // Only the end of the program passes.
-void quietly(const std::function<void()>& steps) {
+QString capture(const std::function<void()>& steps) {
     try {
         steps();
+        return {};
+    } catch (const NoPicture& stop) {
+        return stop.why;
+    } catch (const Ui::ProgramEnded&) {
+        throw;
+    } catch (const RuntimeError& e) {
+        return e.description();
+    } catch (const std::exception& e) {
+        return QString::fromLocal8Bit(e.what());
+    }
+}
+
+// The details fill after a capture: the picture is made or not by then,
+// whatever the fill meets.
+void fillQuietly(const Window& window) {
+    try {
+        window.fillDetails();
     } catch (const Ui::ProgramEnded&) {
         throw;
     } catch (const std::exception&) {
@@ -45,20 +77,24 @@ QString picturesFolder(const QString& d, const QString& caption) {
 
 // The category folder below ProgramImages, when the caption names one. A
 // folder that exists, a missing ProgramImages folder or a caption that is no
-// folder name leave things as they are.
+// folder name leave things as they are; the conversion says why it could
+// not be made.
 void makeCategoryFolder(const Window& window, const QString& d) {
     try {
         const QString caption = window.currentCaption();
-        if (caption.isEmpty() || !isPlainName(caption)) return;
-        FileSystem::MkDir(picturesFolder(d, caption));
+        if (!caption.isEmpty() && isPlainName(caption)) makePicturesFolder(d, caption);
     } catch (const Ui::ProgramEnded&) {
         throw;
     } catch (const std::exception&) {
     }
 }
 
+// snapshot.png and atari000.pcx are the program's own: one left from an
+// earlier picture goes whatever its mode, or nothing is captured.
 void removeIfExists(const QString& path) {
-    if (FileExists(path)) FileSystem::Kill(path);
+    if (const int error = OwnFile::clear(path))
+        throw NoPicture{QStringLiteral("%1, left from an earlier picture, cannot be removed: %2.")
+                            .arg(path, FileError::text(error))};
 }
 
 // Converts the screenshot into the picture of the entry launched last, in the
@@ -67,9 +103,24 @@ void removeIfExists(const QString& path) {
 void convert(const Window& window, const QString& d, const QString& screenshotFile) {
     const QString caption = window.currentCaption();
     const QString name = window.lastRunName();
-    if (caption.isEmpty() || !isPlainName(caption) || !isPlainName(name + QStringLiteral(".jpg"))) return;
-    const qint64 converter =
-        Shell(converterCommandLine(d, screenshotFile, caption, name), WindowStyle::MinimizedFocus);
+    if (caption.isEmpty())
+        throw NoPicture{
+            QStringLiteral("The current tab has no caption, so there is no folder for its pictures.")};
+    if (!isPlainName(caption))
+        throw NoPicture{QStringLiteral("The caption of the current tab, \"%1\", cannot be a folder name.")
+                            .arg(LineBreaks::shown(caption))};
+    if (!isPlainName(name + QStringLiteral(".jpg")))
+        throw NoPicture{QStringLiteral("The name of the entry launched last, \"%1\", cannot be a file name.")
+                            .arg(LineBreaks::shown(name))};
+    if (const QString problem = makePicturesFolder(d, caption); !problem.isEmpty()) throw NoPicture{problem};
+    qint64 converter = 0;
+    try {
+        converter =
+            Shell(converterCommandLine(d, screenshotFile, caption, name), WindowStyle::MinimizedFocus);
+    } catch (const RuntimeError& e) {
+        throw NoPicture{
+            QStringLiteral("The converter %1 cannot be started: %2").arg(ConverterPath, e.description())};
+    }
     // The details panel is filled next: a picture still being written would
     // not show. A converter that takes longer is left to finish on its own.
     QElapsedTimer waited;
@@ -80,19 +131,31 @@ void convert(const Window& window, const QString& d, const QString& screenshotFi
     }
 }
 
-// The emulator saves its screen, and the picture is made from it when the
-// file came within the wait. False when the emulator's window is gone.
-bool screenshotAndConvert(const Window& window, const QString& d) {
-    const QString snapshot = d + SnapshotFile;
-    if (!RequestScreenshot(snapshot, window.pause)) return false;
-    if (FileExists(snapshot)) convert(window, d, SnapshotFile);
-    return true;
+// The emulator saves its screen: false when its window is gone.
+bool requestScreenshot(const Window& window, const QString& d) {
+    return RequestScreenshot(d + SnapshotFile, window.pause);
+}
+
+QString windowMissing(const QString& title, const QString& screenshot) {
+    return QStringLiteral(
+               "The emulator's window (its title begins \"%1\") is not there, so the screenshot %2 "
+               "was not taken.")
+        .arg(title, screenshot);
+}
+
+// The picture is made from the screenshot when the file came within the wait.
+void convertScreenshot(const Window& window, const QString& d) {
+    if (!FileExists(d + SnapshotFile))
+        throw NoPicture{QStringLiteral("The emulator did not write the screenshot %1 within half a second.")
+                            .arg(d + SnapshotFile)};
+    convert(window, d, SnapshotFile);
 }
 
 // The command-line emulator saves its screen on F10; it is asked every way
 // there is, then closed. Ends the whole program.
 void captureCommandLineEmulator(const Window& window, const QString& d) {
-    AppActivate(QString::fromLatin1(CommandLineEmulatorTitle));
+    const QString title = QString::fromLatin1(CommandLineEmulatorTitle);
+    if (!TryAppActivate(title)) throw NoPicture{windowMissing(title, d + CommandLineSnapshotFile)};
     Beep();
     Ui::doEvents();
     SendKeys(QStringLiteral("{F10}"), true);
@@ -111,10 +174,14 @@ void captureCommandLineEmulator(const Window& window, const QString& d) {
     Beep();
     SendKeys(QStringLiteral("%{F4}"), true);
     window.pause(0.5f);
-    if (FileExists(d + CommandLineSnapshotFile)) {
+    const QString why = capture([&] {
+        if (!FileExists(d + CommandLineSnapshotFile))
+            throw NoPicture{QStringLiteral("The command-line emulator did not write the screenshot %1.")
+                                .arg(d + CommandLineSnapshotFile)};
         Ui::msgBox(QStringLiteral("fuck it worked!"), Ui::OkOnly);
         convert(window, d, CommandLineSnapshotFile);
-    }
+    });
+    if (window.beforeProgramEnds) window.beforeProgramEnds(why);
     Ui::endProgram();
 }
 
@@ -147,6 +214,24 @@ bool isPlainName(const QString& text) {
     return true;
 }
 
+QString makePicturesFolder(const QString& d, const QString& caption) {
+    const QString folder = picturesFolder(d, caption);
+    const QString host = Drives::toHost(folder);
+    if (host.isEmpty())
+        return QStringLiteral("The folder %1 cannot be made: its drive is not in the drive map.").arg(folder);
+    if (QFileInfo(host).isDir()) return {};
+    int error = 0;
+    const HeldFolder images = HeldFolder::open(QFileInfo(host).path(), &error);
+    if (images.isOpen() && images.make(QFile::encodeName(QFileInfo(host).fileName()), &error).isOpen())
+        return {};
+    if (!images.isOpen() && (error == ENOENT || error == ENOTDIR))
+        return QStringLiteral("The folder %1 cannot be made: the folder %2 is not there.")
+            .arg(folder, d + QStringLiteral("ProgramImages"));
+    const QString why =
+        error == EEXIST ? QStringLiteral("a file of that name stands there") : FileError::text(error);
+    return QStringLiteral("The folder %1 cannot be made: %2.").arg(folder, why);
+}
+
 QString converterCommandLine(const QString& d, const QString& screenshotFile, const QString& caption,
                              const QString& name) {
     return QStringLiteral("%1 \"%2%3\" /convert=\"%4\\%5.jpg\"")
@@ -164,35 +249,62 @@ std::optional<qint16> delayOf(const QString& answer) {
     return qint16(rounded);
 }
 
-void snapRunningProgram(const Window& window) {
+QString snapRunningProgram(const Window& window) {
     const QString d = atariFolder();
     makeCategoryFolder(window, d);
-    quietly([&] {
+    bool asked = false;
+    const QString why = capture([&] {
         removeIfExists(d + SnapshotFile);
-        if (!screenshotAndConvert(window, d)) return;
-        window.fillDetails();
+        if (!requestScreenshot(window, d))
+            throw NoPicture{windowMissing(QString::fromLatin1(EmulatorWindowTitle), d + SnapshotFile)};
+        asked = true;
+        convertScreenshot(window, d);
     });
+    if (asked) fillQuietly(window);
+    return why;
 }
 
-void snapProgram(const Window& window, qint32 programCode, qint16 delay) {
+QString snapProgram(const Window& window, qint32 programCode, qint16 delay) {
     const QString d = atariFolder();
     const std::optional<ProgramRecord> row = Catalogue().programByCode(programCode);
     makeCategoryFolder(window, d);
-    quietly([&] {
+    return capture([&] {
         removeIfExists(d + SnapshotFile);
         removeIfExists(d + CommandLineSnapshotFile);
         window.fillDetails();
-        window.launch();
+        // An entry deleted meanwhile has nothing to start, nor a file to look at.
+        if (!window.launch() || !row || row->fileName1.isNull())
+            throw NoPicture{QStringLiteral("It is no longer in the catalogue.")};
         window.pause(float(delay));
-        // An entry deleted meanwhile has no file to look at.
-        if (!row || row->fileName1.isNull()) return;
         if (isBasicListing(row->fileName1.toString())) {
             captureCommandLineEmulator(window, d);
             return;
         }
-        if (!screenshotAndConvert(window, d)) return;
+        if (!requestScreenshot(window, d))
+            throw NoPicture{windowMissing(QString::fromLatin1(EmulatorWindowTitle), d + SnapshotFile)};
+        // The emulator this batch started is closed whatever became of its picture.
+        const QString why = capture([&] { convertScreenshot(window, d); });
         ExitEmulator(window.pause);
+        if (!why.isEmpty()) throw NoPicture{why};
     });
+}
+
+QString noPictureMessage(const QString& why) { return QStringLiteral("No picture was taken. ") + why; }
+
+QString passedOverMessage(const QList<PassedOver>& passed) {
+    if (passed.isEmpty()) return {};
+    QString text =
+        passed.size() == 1
+            ? QStringLiteral("The picture batch passed over one entry, which has no new picture:")
+            : QStringLiteral("The picture batch passed over %1 entries, which have no new picture:")
+                  .arg(passed.size());
+    for (qsizetype i = 0; i < passed.size() && i < PassedOverShown; ++i)
+        text += QStringLiteral("\n\n%1: %2")
+                    .arg(LineBreaks::shown(passed[i].name),
+                         QString(passed[i].why).replace(QStringLiteral("\n\n"), QStringLiteral(" ")));
+    if (passed.size() > PassedOverShown)
+        text += QStringLiteral("\n\n... and %1 more.").arg(passed.size() - PassedOverShown);
+    return text;
 }
 
 }  // namespace PictureCapture

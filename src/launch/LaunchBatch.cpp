@@ -1,10 +1,24 @@
 #include "launch/LaunchBatch.h"
 
+#include <algorithm>
+
+#include "launch/CartridgeCopy.h"
 #include "support/FILES.h"
 
 namespace LaunchBatch {
 
 using EmulatorRegistry::LaunchShape;
+
+namespace {
+
+// A blank (or a tab) would end the argument: the path is quoted then, and
+// only then, so that every other line stays as it always was.
+QString quotedWhenBlank(const QString& path) {
+    const bool blank = std::any_of(path.begin(), path.end(), [](QChar c) { return c.isSpace(); });
+    return blank ? QLatin1Char('"') + path + QLatin1Char('"') : path;
+}
+
+}  // namespace
 
 QString atariFolder(const QString& atariDir) {
     return atariDir.endsWith(QLatin1Char('\\')) ? atariDir : atariDir + QLatin1Char('\\');
@@ -33,10 +47,10 @@ QStringList lines(LaunchShape shape, const QString& atariFolder, const QString& 
                     QString()};
         case LaunchShape::Cartridge5200:
             return {drive,
-                    QStringLiteral("copy ") + q + fileName1 + q + QLatin1Char(' ') + atariFolder +
-                        QStringLiteral("run5200.bin"),
+                    QStringLiteral("copy ") + q + fileName1 + q + QLatin1Char(' ') +
+                        quotedWhenBlank(atariFolder + CartridgeCopy::FileName),
                     QStringLiteral("cd\\") + folder,
-                    start + QStringLiteral("run5200.bin"),
+                    start + CartridgeCopy::FileName,
                     QStringLiteral("exit"),
                     QString(),
                     QString(),

@@ -25,7 +25,8 @@ QString atariFolder(const QString& atariDir);
 QString launchFile(const QString& fileName1, const QString& name);
 
 // The lines of C:\AtariRun.bat for a launch of this shape. winVersion "98"
-// puts "start " before the program that is opened by its name.
+// puts "start " before the program that is opened by its name. The target
+// of the 5200 cartridge's copy is quoted when it holds a blank.
 QStringList lines(EmulatorRegistry::LaunchShape shape, const QString& atariFolder, const QString& fileName1,
                   const QString& name, const QString& winVersion);
 

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "launch/CartridgeCopy.h"
 #include "launch/LaunchBatch.h"
 #include "platform/Drives.h"
 #include "platform/LineBreaks.h"
@@ -49,6 +50,24 @@ QString openedFile(EmulatorRegistry::LaunchShape shape, const QString& fileName1
                                                            : fileName1;
 }
 
+// Why the file the launch opens cannot be opened; empty when it can. A path
+// made from the Name is one the user may never have had: that is said
+// rather than that the file may have moved.
+QString openingProblem(const QString& opened, bool fromName, const QString& fileName1, const QString& name) {
+    if (!fromName) return MissingFile::message(opened);
+    const QString problem = MissingFile::problem(opened);
+    if (problem.isEmpty()) return {};
+    const QString fileName1Missing = MissingFile::problem(fileName1);
+    return QStringLiteral(
+               "%1\n\nThat path is made from the entry's Name \"%2\": its file name %3 holds another "
+               "name. %4")
+        .arg(problem, LineBreaks::shown(name), fileName1,
+             fileName1Missing.isEmpty()
+                 ? QStringLiteral("Check the Name and try again.")
+                 : QStringLiteral(
+                       "That file cannot be found either: it may have been moved, renamed or deleted."));
+}
+
 }  // namespace
 
 std::optional<Started> launch(qint32 programCode, const EmulatorRegistry::PanelState& panel,
@@ -74,14 +93,20 @@ std::optional<Started> launch(qint32 programCode, const EmulatorRegistry::PanelS
         RefuseLineBreaks(LaunchBatch::BatchPath, lines);
         RefuseBatchValues(LaunchBatch::BatchPath, values);
     });
-    const QString opened = ShellCommand::absoluteWindowsPath(
-        openedFile(launch.shape, started.fileName1, started.name), Drives::currentDirectory());
-    if (MissingFile::missing(opened)) throw FileMissing(MissingFile::message(opened));
+    const QString named = openedFile(launch.shape, started.fileName1, started.name);
+    const QString opened = ShellCommand::absoluteWindowsPath(named, Drives::currentDirectory());
+    const bool fromName = named != started.fileName1;
+    if (const QString problem = openingProblem(opened, fromName, started.fileName1, started.name);
+        !problem.isEmpty())
+        throw NotStarted(problem);
 
     // The emulator reads its settings when it starts: all of them go first.
     // A copy of the program launching another entry at the same moment
     // writes its values and starts its emulator before or after this one.
     StartLock lock;
+    if (launch.shape == EmulatorRegistry::LaunchShape::Cartridge5200)
+        if (const QString refusal = CartridgeCopy::place(atariFolder, opened); !refusal.isEmpty())
+            throw NotStarted(refusal);
     try {
         EmulatorRegistry::apply(launch.writes);
         RunBatchFile(LaunchBatch::WritePath, lines, values, WindowStyle::MinimizedNoFocus,

@@ -11,11 +11,13 @@
 // without waiting.
 namespace Launcher {
 
-// The file a launch would open is not there: nothing was written or started.
-// The message names it and says it may have been moved, renamed or deleted.
-class FileMissing : public RuntimeError {
+// The entry cannot be started for a reason of the user's files, said in a
+// plain message and not as a run-time error: the file to open is not there
+// or is no file (a folder, a FIFO ...), or run5200.bin cannot be made.
+// Nothing was started, and no registry value or batch line was written.
+class NotStarted : public RuntimeError {
 public:
-    explicit FileMissing(const QString& description) : RuntimeError(ErrorNumber::FileNotFound, description) {}
+    explicit NotStarted(const QString& description) : RuntimeError(ErrorNumber::FileNotFound, description) {}
 };
 
 struct Started {
@@ -30,8 +32,12 @@ struct Started {
 // 94 and friends), a missing Config row (3021), a batch line holding a line
 // break or a value of the row or AtariDir going into a line that holds a
 // double quote (52, naming the entry and showing the value) writes nothing,
-// and so does a file to open that is not there (FileMissing): the listing,
-// the 5200 cartridge to copy, or the file a general launch opens.
+// and so does a file to open that is not there or is no plain file
+// (NotStarted): the listing, the 5200 cartridge to copy, or the file a
+// general launch opens; when that is the Name-based path, the message says
+// so. A 5200 launch first puts the cartridge's copy run5200.bin in place
+// (CartridgeCopy); when it cannot, NotStarted says why, before any registry
+// value is written.
 // A registry value that cannot be saved (the message names the registry file
 // and why) raises before the batch file is written; a batch file that cannot
 // be written (a full drive: the message names the batch file, the drive and

@@ -119,10 +119,26 @@ bool open(QFile& file, const QString& hostPath, int* error, Links links) {
     return false;
 }
 
-bool isSpecial(const QString& hostPath) {
+bool canOpen(const QString& hostPath, int* error) {
+    const int fd = open(hostPath, error);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+}
+
+Kind kindOf(const QString& hostPath) {
     struct stat st {};
-    return ::stat(QFile::encodeName(hostPath).constData(), &st) == 0 && !S_ISREG(st.st_mode) &&
-           !S_ISDIR(st.st_mode);
+    if (::stat(QFile::encodeName(hostPath).constData(), &st) != 0) return Kind::Nothing;
+    if (S_ISREG(st.st_mode)) return Kind::Plain;
+    if (S_ISDIR(st.st_mode)) return Kind::Folder;
+    if (S_ISFIFO(st.st_mode)) return Kind::Fifo;
+    if (S_ISSOCK(st.st_mode)) return Kind::Socket;
+    return Kind::Device;
+}
+
+bool isSpecial(const QString& hostPath) {
+    const Kind kind = kindOf(hostPath);
+    return kind != Kind::Nothing && kind != Kind::Plain && kind != Kind::Folder;
 }
 
 }  // namespace PlainFile

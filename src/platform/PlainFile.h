@@ -52,6 +52,16 @@ int openAt(int folderFd, const QByteArray& name, int* error = nullptr, Links lin
 // opened.
 bool open(QFile& file, const QString& hostPath, int* error = nullptr, Links links = Links::Follow);
 
+// Whether hostPath opens as a plain file to read (it is closed again at
+// once): false with *error set as open() sets it. Tells, after a copy
+// failed, whether its source was the file that refused.
+bool canOpen(const QString& hostPath, int* error = nullptr);
+
+// What stands at hostPath, links followed: Nothing when no file can be
+// found there (a link that leads nowhere too).
+enum class Kind { Nothing, Plain, Folder, Fifo, Socket, Device };
+Kind kindOf(const QString& hostPath);
+
 // Whether hostPath names anything but a plain file or a folder (a FIFO, a
 // socket, a device), links followed; false when nothing is there.
 bool isSpecial(const QString& hostPath);

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <functional>
 
 #include "platform/FolderNames.h"
 #include "platform/HeldFolder.h"
@@ -72,9 +73,11 @@ int renameWithoutReplacing(int folderFd, const QByteArray& from, const QByteArra
     return ::renameat(folderFd, from.constData(), folderFd, to.constData()) == 0 ? 0 : errno;
 }
 
-// The bytes of the open file in, whole, through a writer of toHost.
-int copyOpenFile(int in, const struct stat& from, const QString& toHost, Options options) {
-    Writer out(toHost, options);
+// The bytes of the open file in, whole, through the writer; with the
+// original's permissions (its read-only state above all) when keepMode.
+int copyOpenFile(int in, Writer& out, bool keepMode) {
+    struct stat from {};
+    if (::fstat(in, &from) != 0) return errno;
     QByteArray buffer(1 << 20, Qt::Uninitialized);
     for (;;) {
         const ssize_t n = ::read(in, buffer.data(), size_t(buffer.size()));
@@ -82,21 +85,25 @@ int copyOpenFile(int in, const struct stat& from, const QString& toHost, Options
         if (n < 0) return errno;
         if (n == 0 || !out.write(buffer.constData(), n)) break;
     }
-    // A copy keeps the original's permissions (its read-only state above all).
-    return out.setMode(from.st_mode) && out.commit() ? 0 : out.error();
+    return (!keepMode || out.setMode(from.st_mode)) && out.commit() ? 0 : out.error();
 }
 
 // The source is opened without waiting, and only a plain file is read: a
 // FIFO would wait for a writer, a device might never end.
-int copyFile(const QString& fromHost, const QString& toHost, Options options) {
+int copyFile(const QString& fromHost, const std::function<int(int in)>& into) {
     int failure = 0;
     const int in = PlainFile::open(fromHost, &failure);
     if (in < 0) return failure;
-    struct stat from {};
-    if (::fstat(in, &from) != 0) failure = errno;
-    if (failure == 0) failure = copyOpenFile(in, from, toHost, options);
+    failure = into(in);
     ::close(in);
     return failure;
+}
+
+int copyFile(const QString& fromHost, const QString& toHost, Options options) {
+    return copyFile(fromHost, [&](int in) {
+        Writer out(toHost, options);
+        return copyOpenFile(in, out, true);
+    });
 }
 
 bool done(int failure, int* error) {
@@ -241,6 +248,15 @@ bool write(const QString& hostPath, const QByteArray& bytes, int* error) {
 
 bool copy(const QString& fromHost, const QString& toHost, int* error, Sync sync) {
     return done(copyFile(fromHost, toHost, {.sync = sync}), error);
+}
+
+bool copyNew(const QString& fromHost, const HeldFolder& folder, const QByteArray& name, int* error) {
+    return done(copyFile(fromHost,
+                         [&](int in) {
+                             Writer out(folder, name);
+                             return copyOpenFile(in, out, false);
+                         }),
+                error);
 }
 
 bool move(const QString& fromHost, const QString& toHost, int* error) {

@@ -129,6 +129,11 @@ bool write(const QString& hostPath, const QByteArray& bytes, int* error = nullpt
 // device is refused at once (NotPlain), never opened to wait.
 bool copy(const QString& fromHost, const QString& toHost, int* error = nullptr, Sync sync = Sync::Now);
 
+// The plain file fromHost copied whole as the new file name in folder
+// (whatever stands at the name takes it: EEXIST), with the permission bits
+// a new file gets. On failure *error gets the errno and nothing is left.
+bool copyNew(const QString& fromHost, const HeldFolder& folder, const QByteArray& name, int* error = nullptr);
+
 // fromHost renamed to toHost (which it replaces, as a replacing write
 // does); across file systems it is copied whole first and removed only
 // then. On failure *error gets the errno, fromHost stays and the old toHost

@@ -1,15 +1,15 @@
 #include "store/Catalogue.h"
 
-#include "platform/Drives.h"
-#include "platform/RuntimeError.h"
-#include "store/CatalogueExtensions.h"
-#include "store/CatalogueSchema.h"
-
 #include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <QFile>
 #include <QStringDecoder>
+
+#include "platform/Drives.h"
+#include "platform/RuntimeError.h"
+#include "store/CatalogueExtensions.h"
+#include "store/CatalogueSchema.h"
 
 namespace {
 
@@ -19,8 +19,7 @@ ProgramRecord readProgram(const sqlite::Statement& st) {
     ProgramRecord r;
     for (int i = 0; i < st.columnCount(); ++i) {
         const QString column = ProgramRecord::canonicalColumn(st.columnName(i));
-        if (column.isEmpty())
-            continue;
+        if (column.isEmpty()) continue;
         if (column == QStringLiteral("ProgramCode"))
             r.programCode = qint32(st.value(i).toLongLong());
         else
@@ -37,8 +36,9 @@ Catalogue::Catalogue(const QString& windowsPath) : db_(Drives::toHost(windowsPat
     try {
         missing = CatalogueSchema::missingPart(db_);
     } catch (const RuntimeError& e) {
-        throw RuntimeError(NotACatalogueError,
-                           QStringLiteral("%1 is not an Orvalle catalogue (%2)").arg(windowsPath, e.description()));
+        throw RuntimeError(
+            NotACatalogueError,
+            QStringLiteral("%1 is not an Orvalle catalogue (%2)").arg(windowsPath, e.description()));
     }
     if (!missing.isEmpty())
         throw RuntimeError(
@@ -77,12 +77,13 @@ Catalogue::~Catalogue() {
     }
 }
 
-std::unique_ptr<sqlite::Transaction> Catalogue::transaction() { return std::make_unique<sqlite::Transaction>(db_); }
+std::unique_ptr<sqlite::Transaction> Catalogue::transaction() {
+    return std::make_unique<sqlite::Transaction>(db_);
+}
 
 std::optional<ConfigRecord> Catalogue::config() {
     sqlite::Statement st(db_, "SELECT WindowsVersion, AtariDir FROM Config LIMIT 1");
-    if (!st.step())
-        return std::nullopt;
+    if (!st.step()) return std::nullopt;
     return ConfigRecord{st.value(0), st.value(1)};
 }
 
@@ -95,6 +96,12 @@ void Catalogue::addConfig(const QString& windowsVersion, const QString& atariDir
 void Catalogue::moveToDrive(QChar letter) {
     const QString x(letter);
     sqlite::Statement(db_, "UPDATE Programs SET FileName1 = ?1 || substr(FileName1, 2)").bindAll(x).run();
+    // An entry's other disks move with its first; a blank slot stays blank.
+    for (const char* statement :
+         {"UPDATE Programs SET FileName2 = ?1 || substr(FileName2, 2) WHERE trim(FileName2) <> ''",
+          "UPDATE Programs SET FileName3 = ?1 || substr(FileName3, 2) WHERE trim(FileName3) <> ''",
+          "UPDATE Programs SET FileName4 = ?1 || substr(FileName4, 2) WHERE trim(FileName4) <> ''"})
+        sqlite::Statement(db_, statement).bindAll(x).run();
     sqlite::Statement(db_, "UPDATE Cartridges SET CartPath = ?1 || substr(CartPath, 2)").bindAll(x).run();
     sqlite::Statement(db_, "UPDATE Config SET AtariDir = ?1 || substr(AtariDir, 2)").bindAll(x).run();
 }
@@ -102,8 +109,7 @@ void Catalogue::moveToDrive(QChar letter) {
 QList<TabRecord> Catalogue::tabs() {
     QList<TabRecord> out;
     sqlite::Statement st(db_, "SELECT TabCode, TabName, TabSource FROM Tabs ORDER BY TabCode");
-    while (st.step())
-        out.append({int(st.value(0).toLongLong()), st.value(1), st.value(2)});
+    while (st.step()) out.append({int(st.value(0).toLongLong()), st.value(1), st.value(2)});
     return out;
 }
 
@@ -116,23 +122,23 @@ void Catalogue::updateTab(int tabCode, const QString& name, const QString& sourc
 QList<CartridgeRecord> Catalogue::cartridges() {
     QList<CartridgeRecord> out;
     sqlite::Statement st(db_, "SELECT CartCode, CartName, CartPath FROM Cartridges ORDER BY CartCode");
-    while (st.step())
-        out.append({qint32(st.value(0).toLongLong()), textOrEmpty(st.value(1)), st.value(2)});
+    while (st.step()) out.append({qint32(st.value(0).toLongLong()), textOrEmpty(st.value(1)), st.value(2)});
     return out;
 }
 
 std::optional<CartridgeRecord> Catalogue::cartridgeByCode(qint64 cartCode) {
     sqlite::Statement st(db_, "SELECT CartCode, CartName, CartPath FROM Cartridges WHERE CartCode = ?");
     st.bindAll(cartCode);
-    if (!st.step())
-        return std::nullopt;
+    if (!st.step()) return std::nullopt;
     return CartridgeRecord{qint32(st.value(0).toLongLong()), textOrEmpty(st.value(1)), st.value(2)};
 }
 
 void Catalogue::deleteCartridges() { db_.exec("DELETE FROM Cartridges"); }
 
 void Catalogue::addCartridge(const QString& cartName, const QString& cartPath) {
-    sqlite::Statement(db_, "INSERT INTO Cartridges (CartName, CartPath) VALUES (?, ?)").bindAll(cartName, cartPath).run();
+    sqlite::Statement(db_, "INSERT INTO Cartridges (CartName, CartPath) VALUES (?, ?)")
+        .bindAll(cartName, cartPath)
+        .run();
 }
 
 qint64 Catalogue::countCategory(const QString& category) {
@@ -167,14 +173,12 @@ ListedPrograms Catalogue::listedPrograms(const QString& category) {
 std::optional<ProgramRecord> Catalogue::programByCode(qint64 programCode) {
     sqlite::Statement st(db_, "SELECT * FROM Programs WHERE ProgramCode = ?");
     st.bindAll(programCode);
-    if (!st.step())
-        return std::nullopt;
+    if (!st.step()) return std::nullopt;
     return readProgram(st);
 }
 
 void Catalogue::updateProgram(const ProgramRecord& record, const QStringList& columns) {
-    if (columns.isEmpty())
-        return;
+    if (columns.isEmpty()) return;
     QStringList assignments;
     QVariantList values;
     for (const QString& name : columns) {
@@ -190,14 +194,15 @@ void Catalogue::updateProgram(const ProgramRecord& record, const QStringList& co
                                .toUtf8();
     sqlite::Statement st(db_, sql.constData());
     int i = 0;
-    for (const QVariant& v : values)
-        st.bind(++i, v);
+    for (const QVariant& v : values) st.bind(++i, v);
     st.bind(++i, qint64(record.programCode));
     st.run();
 }
 
 void Catalogue::setCategory(qint64 programCode, const QString& category) {
-    sqlite::Statement(db_, "UPDATE Programs SET Category = ? WHERE ProgramCode = ?").bindAll(category, programCode).run();
+    sqlite::Statement(db_, "UPDATE Programs SET Category = ? WHERE ProgramCode = ?")
+        .bindAll(category, programCode)
+        .run();
 }
 
 void Catalogue::deleteProgram(qint64 programCode) {
@@ -215,8 +220,8 @@ qint64 Catalogue::addProgram(const NewProgram& row) {
             "INSERT INTO Programs (Type, TabNumber, Category, CRC, Name, FileName1, FileName2, FileName3, "
             "FileName4, Rating, MachineType, Basic) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     addProgram_->reset();
-    addProgram_->bindAll(row.type, row.tabNumber, row.category, row.crc, row.name, row.fileName1, row.fileName2,
-                         row.fileName3, row.fileName4, row.rating, row.machineType, row.basic);
+    addProgram_->bindAll(row.type, row.tabNumber, row.category, row.crc, row.name, row.fileName1,
+                         row.fileName2, row.fileName3, row.fileName4, row.rating, row.machineType, row.basic);
     addProgram_->run();
     return db_.lastInsertId();
 }
@@ -225,31 +230,30 @@ QList<ProgramRecord> Catalogue::programsOfTabWithCrc(int tabNumber, const QStrin
     QList<ProgramRecord> out;
     sqlite::Statement st(db_, "SELECT * FROM Programs WHERE TabNumber = ? AND CRC = ? ORDER BY ProgramCode");
     st.bindAll(tabNumber, crc);
-    while (st.step())
-        out.append(readProgram(st));
+    while (st.step()) out.append(readProgram(st));
     return out;
 }
 
 void Catalogue::deleteDiskFiles() { db_.exec("DELETE FROM DiskFiles"); }
 
 void Catalogue::addDiskFile(const QString& fileName, const QString& crc) {
-    sqlite::Statement(db_, "INSERT INTO DiskFiles (Filename, CRC, IsNew) VALUES (?, ?, 0)").bindAll(fileName, crc).run();
+    sqlite::Statement(db_, "INSERT INTO DiskFiles (Filename, CRC, IsNew) VALUES (?, ?, 0)")
+        .bindAll(fileName, crc)
+        .run();
 }
 
 QStringList Catalogue::distinctDiskFileCrcs() {
     QStringList out;
     sqlite::Statement st(db_, "SELECT DISTINCT CRC FROM DiskFiles");
-    while (st.step())
-        out << textOrEmpty(st.value(0));
+    while (st.step()) out << textOrEmpty(st.value(0));
     return out;
 }
 
 QStringList Catalogue::diskFilesWithCrc(const QString& crc) {
     QStringList out;
-    sqlite::Statement st(db_,
-                         "SELECT Filename FROM DiskFiles WHERE CRC = ? ORDER BY length(Filename) DESC, rowid");
+    sqlite::Statement st(
+        db_, "SELECT Filename FROM DiskFiles WHERE CRC = ? ORDER BY length(Filename) DESC, rowid");
     st.bindAll(crc);
-    while (st.step())
-        out << textOrEmpty(st.value(0));
+    while (st.step()) out << textOrEmpty(st.value(0));
     return out;
 }

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "store/Records.h"
-#include "store/SharedState.h"
-#include "store/Sqlite.h"
-
 #include <QChar>
 #include <memory>
 #include <optional>
+
+#include "store/Records.h"
+#include "store/SharedState.h"
+#include "store/Sqlite.h"
 
 // One connection to the catalogue, opened per operation and closed when it
 // goes out of scope. The program never creates a catalogue: opening a file
@@ -36,9 +36,10 @@ public:
     // Config: the first row, when there is one.
     std::optional<ConfigRecord> config();
     void addConfig(const QString& windowsVersion, const QString& atariDir);
-    // Replaces the first character of every Programs.FileName1,
-    // Cartridges.CartPath and Config.AtariDir by the letter, in that order.
-    // Run it inside a transaction so the paths move all together.
+    // Replaces the first character of every Programs.FileName1 (and of
+    // FileName2 to FileName4 that are not blank), Cartridges.CartPath and
+    // Config.AtariDir by the letter, in that order. Run it inside a
+    // transaction so the paths move all together.
     void moveToDrive(QChar letter);
 
     // Tabs, in TabCode order.

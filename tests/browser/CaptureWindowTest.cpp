@@ -171,3 +171,39 @@ TEST_F(CaptureWindowTest, TheSpinnerStepsTheHiddenDelayBoxBetweenZeroAndThirty) 
     for (int i = 0; i < 40; ++i) down->click();
     EXPECT_EQ(w.txtDelay->text(), "0");
 }
+
+// A picture batch over A, B (its file moved away) and C: B is passed over
+// without a box of its own, C is captured right after A, and the one
+// message at the end names B and why.
+TEST_F(CaptureWindowTest, TheBatchPassesOverAnEntryThatCannotBeStartedAndNamesItAtTheEnd) {
+    QFile::remove(machine.atariFolder() + "/Games/JUMPMAN.ATR");
+    w.prgList->setListIndex(0);
+    ui.queueInput("0");
+    click(w.cmdSnapPicture[0], Qt::RightButton);
+
+    EXPECT_EQ(CaptureFakes::converterStarts(converter, 2),
+              QStringList({start("Games/Archon.jpg"), start("Games/Zaxxon.jpg")}));
+    EXPECT_EQ(exitRequests(), 2);
+    ASSERT_EQ(ui.shown.size(), 2);
+    EXPECT_EQ(ui.shown[0].prompt, "Enter delay value:");
+    EXPECT_EQ(ui.shown[1].title, "Orvalle");
+    EXPECT_EQ(
+        ui.shown[1].prompt,
+        "The picture batch passed over one entry, which has no new picture:\n\nJumpman: "
+        "D:\\Atari\\Games\\Jumpman.ATR cannot be found (there is no " +
+            machine.atariFolder() +
+            "/Games/Jumpman.ATR). That path is made from the entry's Name \"Jumpman\": its file name "
+            "D:\\Atari\\Games\\JUMPMAN.ATR holds another name. That file cannot be found either: it may "
+            "have been moved, renamed or deleted.");
+}
+
+// A single "Take Picture" that makes no picture says why in a box.
+TEST_F(CaptureWindowTest, ASingleCaptureWithoutAPictureSaysWhy) {
+    recorder->setWindows({"Orvalle"});
+    click(w.cmdSnapPicture[0], Qt::LeftButton);
+    ASSERT_EQ(ui.shown.size(), 1);
+    EXPECT_EQ(ui.shown[0].title, "Orvalle");
+    EXPECT_EQ(ui.shown[0].prompt,
+              "No picture was taken. The emulator's window (its title begins \"Atari800Win Plus 4.0:\") is "
+              "not there, so the screenshot D:\\Atari\\snapshot.png was not taken.");
+}

@@ -46,6 +46,8 @@ struct FirstStartMachine {
     FirstStartMachine() {
         machine.installCatalogue();
         machine.enterAtariFolder();
+        // E: is a drive of the map too; G: is not.
+        machine.appendIni("[Drives]\nE:=" + machine.root() + "/drive_e");
         Catalogue db("D:\\Atari\\Atari.mdb");
         NewProgram row;
         row.category = "Games";
@@ -175,6 +177,14 @@ TEST(FirstStart, ARefusedAnswerAsksAgainAndStoresNothing) {
         {"D:\\Two\nLines",
          "The folder holds a line break (shown as \\n or \\r), which no file or folder "
          "name can hold:\nD:\\Two\\nLines\n"},
+        // Every path would move to a drive that leads nowhere.
+        {"G:\\Atari", "G:\\Atari\\ is on the drive G:, which is not in the drive map ([Drives] in "},
+        {"g:\\Atari", "g:\\Atari\\ is on the drive G:, which is not in the drive map ([Drives] in "},
+        // Nothing under such a folder is ever catalogued.
+        {"E:\\Emu__Files\\Atari\\",
+         "E:\\Emu__Files\\Atari\\ holds \"__\": nothing in a folder whose path holds \"__\" is ever "
+         "catalogued, so a rebuild would leave no entry."},
+        {"%D/Emu__Files/Atari", "D:\\Emu__Files\\Atari\\ holds \"__\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer.toStdString());
@@ -218,6 +228,36 @@ TEST(FirstStart, ARefusedAnswerAsksAgainAndStoresNothing) {
             }
         }
     }
+}
+
+// The first start moves each entry whole: FileName2 to FileName4 go to the
+// drive of the answer with FileName1; a blank one stays blank.
+TEST(FirstStart, AnEntrysOtherDisksMoveWithItsFirst) {
+    FirstStartMachine m;
+    qint64 code = 0;
+    {
+        Catalogue db("D:\\Atari\\Atari.mdb");
+        NewProgram row;
+        row.category = "Games";
+        row.name = "Jump";
+        row.fileName1 = "D:\\Atari\\Games\\JUMP.ATR";
+        row.fileName2 = "D:\\Atari\\Games\\DISK2.ATR";
+        row.fileName3 = " ";
+        row.fileName4 = "";
+        code = db.addProgram(row);
+    }
+    Ui::ScriptedBackend ui;
+    ui.queueMsgBoxAnswer(Ui::Yes);
+    ui.queueInput("E:\\Atari");
+    frmMain w;
+    w.Form_Load();
+    Catalogue db("D:\\Atari\\Atari.mdb");
+    const ProgramRecord row = *db.programByCode(code);
+    EXPECT_EQ(row.fileName1.toString(), "E:\\Atari\\Games\\JUMP.ATR");
+    EXPECT_EQ(row.fileName2.toString(), "E:\\Atari\\Games\\DISK2.ATR");
+    EXPECT_EQ(row.fileName3.toString(), " ");
+    EXPECT_EQ(row.fileName4.toString(), "");
+    EXPECT_EQ(m.fileName1(), "E:\\Atari\\Games\\JUMPMAN.ATR");
 }
 
 }  // namespace

@@ -150,6 +150,7 @@ TEST_F(MainWindowTest, FirstStartAsksStoresAndMovesTheDrive) {
         Catalogue db("D:\\Atari\\Atari.mdb");
         db.addCartridge("Basic", "D:\\Atari\\Resident\\BASIC.ROM");
     }
+    machine.appendIni("[Drives]\nE:=" + machine.root() + "/drive_e");
     ui.queueMsgBoxAnswer(Ui::No);
     ui.queueInput("  E:\\Games  ");
     frmMain w;

@@ -191,6 +191,37 @@ TEST_F(BatchRun, AFileThatIsNotThereIsShown) {
     }
 }
 
+// What stands at a named full path is no file (a folder, a FIFO): the
+// message names it and what stands there, and nothing is started.
+TEST_F(BatchRun, SomethingOtherThanAFileIsShown) {
+    const QString a = m.atariFolder();
+    QDir().mkpath(a + "/Games/A06Folder.atr");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(a + "/Games/Pipe.atr").constData(), 0644), 0);
+    const QString folder =
+        "D:\\Atari\\Games\\A06Folder.atr cannot be opened: a folder stands at that name (" + a +
+        "/Games/A06Folder.atr), not a file.";
+    const QString fifo =
+        "D:\\Atari\\Games\\Pipe.atr cannot be opened: a FIFO (a named pipe) stands at that name (" + a +
+        "/Games/Pipe.atr), not a file.";
+    const struct {
+        QString line;
+        QString shown;
+    } cases[] = {
+        {"\"D:\\Atari\\Games\\A06Folder.atr\"", folder},
+        {"start \"D:\\Atari\\Games\\A06Folder.atr\"", folder},
+        {"D:\\Atari\\Games\\A06Folder.atr -windowed", folder},
+        {"\"D:\\Atari\\Games\\Pipe.atr\"", fifo},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line.toStdString());
+        QFile::remove(m.cmdMessages());
+        EXPECT_TRUE(runBatch({c.line}).contains("' is not recognized as an internal or external command"));
+        EXPECT_EQ(QString::fromUtf8(TempMachine::readFile(m.cmdMessages())),
+                  "Orvalle\n" + c.shown + "\n\nCheck the name and try again.\n\n");
+    }
+    EXPECT_FALSE(waitForRecord(atrViewer, 300));
+}
+
 // The suggested line names the emulator for the file's machine: atari800
 // (through its adapter) only for the types atari800 opens.
 TEST_F(BatchRun, TheMissingAssociationSuggestsTheEmulatorOfTheFilesType) {
@@ -505,13 +536,13 @@ TEST_F(BatchRun, ACopyOntoAFullDriveLeavesNoPartOfItAndSaysSo) {
     } cases[] = {
         {"copy \"D:\\Atari\\New\\b-big.atr\" \"D:\\Atari\\_Unique\\b-big.atr\"",
          {},
-         "error: D:\\Atari\\New\\b-big.atr - There is not enough space on the disk. 0 file(s) copied."},
+         "error: D:\\Atari\\_Unique\\b-big.atr - There is not enough space on the disk. 0 file(s) copied."},
         {"copy \"D:\\Atari\\New\\b-big.atr\" \"D:\\Atari\\Old\\\"",
          {},
-         "error: D:\\Atari\\New\\b-big.atr - There is not enough space on the disk. 0 file(s) copied."},
+         "error: D:\\Atari\\Old\\b-big.atr - There is not enough space on the disk. 0 file(s) copied."},
         {"copy \"D:\\Atari\\New\\*.atr\" \"D:\\Atari\\_Unique\\\"",
          {"a-small.atr"},
-         "error: D:\\Atari\\New\\b-big.atr - There is not enough space on the disk. 1 file(s) copied."},
+         "error: D:\\Atari\\_Unique\\b-big.atr - There is not enough space on the disk. 1 file(s) copied."},
     };
     for (const auto& c : cases) {
         QFile::remove(m.configDir() + "/orvalle-cmd.log");
@@ -629,9 +660,12 @@ TEST_F(BatchRun, ACopyOntoSomethingThatIsNoPlainFileIsRefused) {
         QFile::remove(special);
         if (!makeSpecial(kind, special)) continue;  // a device node needs the super-user
         for (const char* target : {"out.special", "out.bin"}) {
-            EXPECT_EQ(runBatch({QString("copy \"D:\\Atari\\src.bin\" \"D:\\Atari\\%1\"").arg(target)}),
-                      "D:\\Atari\\src.bin - The target was not replaced: it is not a plain file (a FIFO, a "
-                      "socket or a device), which is never opened. 0 file(s) copied.\n");
+            // The line names the file that refused: the target.
+            EXPECT_EQ(
+                runBatch({QString("copy \"D:\\Atari\\src.bin\" \"D:\\Atari\\%1\"").arg(target)}),
+                QString("D:\\Atari\\%1 - The target was not replaced: it is not a plain file (a FIFO, a "
+                        "socket or a device), which is never opened. 0 file(s) copied.\n")
+                    .arg(target));
             EXPECT_EQ(typeAt(special), typeOf(kind));
         }
     }
@@ -688,8 +722,8 @@ TEST_F(BatchRun, ACopyNeitherReplacesAReadOnlyFileNorWritesThroughABrokenLink) {
                                   "copy \"D:\\Atari\\src.txt\" \"D:\\Atari\\GAME.TXT\"",
                                   "copy \"D:\\Atari\\src.txt\" \"D:\\Atari\\chain.txt\""});
     EXPECT_EQ(err.split('\n', Qt::SkipEmptyParts),
-              (QStringList{"D:\\Atari\\src.txt - Access is denied. 0 file(s) copied.",
-                           "D:\\Atari\\src.txt - The target is a link that leads to no file; nothing was "
+              (QStringList{"D:\\Atari\\dst.txt - Access is denied. 0 file(s) copied.",
+                           "D:\\Atari\\GAME.TXT - The target is a link that leads to no file; nothing was "
                            "written through it. 0 file(s) copied."}));
     EXPECT_EQ(TempMachine::readFile(readOnly), "old");
     EXPECT_EQ(QFileInfo(readOnly).permissions() & QFile::WriteOwner, 0);

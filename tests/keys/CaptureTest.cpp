@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <functional>
 
+#include "common/WithoutFilePrivileges.h"
 #include "keys/CaptureFakes.h"
 #include "keys/PictureCapture.h"
 #include "launch/LaunchTestMachine.h"
@@ -43,7 +47,8 @@ protected:
         window.fillDetails = [this] { log << "fill"; };
         window.launch = [this] {
             log << "launch";
-            lastRun = launchedName;
+            if (launchStarts) lastRun = launchedName;
+            return launchStarts;
         };
         window.lastRunName = [this] { return lastRun; };
         window.pause = [this](float seconds) {
@@ -75,6 +80,7 @@ protected:
     QString caption = "Games";
     QString lastRun = "Jumpman";
     QString launchedName = "Zaxxon";
+    bool launchStarts = true;
     std::function<void(float)> onPause;
 };
 
@@ -95,7 +101,7 @@ TEST_F(CaptureTest, TakePictureConvertsTheScreenshotIntoTheCurrentTabsFolder) {
         log << "fill";
         pictureAtFill = QFile::exists(host + "/ProgramImages/Games/Jumpman.jpg");
     };
-    PictureCapture::snapRunningProgram(window);
+    EXPECT_EQ(PictureCapture::snapRunningProgram(window), "");
 
     EXPECT_EQ(log, QStringList{"caption"} + ScreenshotSteps + QStringList({"caption", "fill"}));
     EXPECT_TRUE(pictureAtFill);
@@ -108,35 +114,81 @@ TEST_F(CaptureTest, TakePictureConvertsTheScreenshotIntoTheCurrentTabsFolder) {
     EXPECT_TRUE(ui.shown.isEmpty());
 }
 
-TEST_F(CaptureTest, AnOldScreenshotIsDeletedAndALateOneNotWaitedFor) {
-    TempMachine::writeFile(host + "/snapshot.png", "old");
-    emulator.writes = false;
-    PictureCapture::snapRunningProgram(window);
-    EXPECT_FALSE(QFile::exists(host + "/snapshot.png"));
-    EXPECT_EQ(log, QStringList{"caption"} + ScreenshotSteps + QStringList{"fill"});
-    EXPECT_TRUE(starts(1, 300).isEmpty());
+// A screenshot left from an earlier capture is the program's own: it goes
+// whatever its mode (copied along with a read-only collection), never
+// converted again, and nothing it leads to is touched. One that cannot go
+// (a folder of that name) is said, and nothing is asked of the emulator.
+TEST_F(CaptureTest, ALeftOverScreenshotGoesWhateverItIsOrTheCaptureSaysWhy) {
+    const QString snapshot = host + "/snapshot.png";
+    const QString outside = TempMachine::writeFile(machine.root() + "/outside.png", "outside");
+    const std::function<void()> leftOvers[] = {
+        [&] { TempMachine::writeFile(snapshot, "old"); },
+        [&] { ::chmod(QFile::encodeName(TempMachine::writeFile(snapshot, "old")).constData(), 0444); },
+        [&] { QFile::link(outside, snapshot); },
+        [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(snapshot).constData(), 0444), 0); },
+    };
+    for (const auto& leaveOver : leftOvers) {
+        leaveOver();
+        log.clear();
+        EXPECT_EQ(PictureCapture::snapRunningProgram(window), "");
+        EXPECT_EQ(log, QStringList{"caption"} + ScreenshotSteps + QStringList({"caption", "fill"}));
+        EXPECT_EQ(TempMachine::readFile(host + "/ProgramImages/Games/Jumpman.jpg"),
+                  CaptureFakes::ScreenshotBytes);
+        QFile::remove(snapshot);
+    }
+    EXPECT_EQ(TempMachine::readFile(outside), "outside");
+
+    QDir().mkpath(snapshot);
+    recorder->clear();
+    const QString why =
+        "D:\\Atari\\snapshot.png, left from an earlier picture, cannot be removed: it is a folder.";
+    log.clear();
+    EXPECT_EQ(PictureCapture::snapRunningProgram(window), why);
+    EXPECT_EQ(log, QStringList{"caption"});
+    // The batch starts no emulator for such an entry.
+    log.clear();
+    const qint32 code = LaunchTestMachine::addEntry("Zaxxon", "D:\\Atari\\Games\\ZAXXON.XEX");
+    EXPECT_EQ(PictureCapture::snapProgram(window, code, 2), why);
+    EXPECT_EQ(log, QStringList{"caption"});
+    EXPECT_TRUE(recorder->entries().empty());
+    EXPECT_EQ(PictureCapture::noPictureMessage(why), "No picture was taken. " + why);
 }
 
-TEST_F(CaptureTest, FailuresAfterThePreparationEndTheCaptureSilently) {
-    // No emulator window: nothing is typed, nothing filled.
+// Each way a capture ends without a picture is said: the emulator's window
+// missing, a screenshot not written in time, a converter that cannot be
+// started. The batch closes the emulator it started in every case but the
+// first.
+TEST_F(CaptureTest, ACaptureWithoutAPictureSaysWhy) {
     recorder->setWindows({"Orvalle"});
-    PictureCapture::snapRunningProgram(window);
+    EXPECT_EQ(PictureCapture::snapRunningProgram(window),
+              "The emulator's window (its title begins \"Atari800Win Plus 4.0:\") is not there, so the "
+              "screenshot D:\\Atari\\snapshot.png was not taken.");
     EXPECT_EQ(log, QStringList({"caption", "activate Atari800Win Plus 4.0: missing"}));
     EXPECT_TRUE(recorder->typed().isEmpty());
 
-    // A converter that cannot be started ends it before the details fill.
     recorder->setWindows({Emulator});
+    emulator.writes = false;
+    log.clear();
+    EXPECT_EQ(PictureCapture::snapRunningProgram(window),
+              "The emulator did not write the screenshot D:\\Atari\\snapshot.png within half a second.");
+    EXPECT_EQ(log, QStringList{"caption"} + ScreenshotSteps + QStringList{"fill"});
+
+    emulator.writes = true;
     QFile::setPermissions(converter, QFile::ReadOwner | QFile::WriteOwner);
     log.clear();
-    PictureCapture::snapRunningProgram(window);
-    EXPECT_EQ(log, QStringList{"caption"} + ScreenshotSteps + QStringList{"caption"});
-    // ... and, in the batch, before the exit keys.
+    const QString why = PictureCapture::snapRunningProgram(window);
+    EXPECT_TRUE(
+        why.startsWith("The converter C:\\program files\\Irfanview\\i_view32.exe cannot be started: "))
+        << why.toStdString();
+    EXPECT_EQ(log, QStringList{"caption"} + ScreenshotSteps + QStringList({"caption", "fill"}));
+
     log.clear();
     const qint32 code = LaunchTestMachine::addEntry("Zaxxon", "D:\\Atari\\Games\\ZAXXON.XEX");
-    PictureCapture::snapProgram(window, code, 2);
+    EXPECT_EQ(PictureCapture::snapProgram(window, code, 2), why);
     EXPECT_EQ(log, QStringList({"caption", "fill", "launch", "pause 2"}) + ScreenshotSteps +
-                       QStringList{"caption"});
+                       QStringList({"caption", "activate Atari800Win Plus 4.0: found", "keys"}));
     EXPECT_TRUE(ui.shown.isEmpty());
+    EXPECT_TRUE(starts(1, 300).isEmpty());
 }
 
 TEST_F(CaptureTest, NamesThatAreNoFileNameGetNoPicture) {
@@ -150,7 +202,11 @@ TEST_F(CaptureTest, NamesThatAreNoFileNameGetNoPicture) {
         caption = r.caption;
         lastRun = r.name;
         log.clear();
-        PictureCapture::snapRunningProgram(window);
+        const QString why = PictureCapture::snapRunningProgram(window);
+        EXPECT_TRUE(why.contains(QString(r.caption).isEmpty()    ? "The current tab has no caption"
+                                 : QString(r.caption) == "Games" ? "cannot be a file name."
+                                                                 : "cannot be a folder name."))
+            << why.toStdString();
         EXPECT_EQ(log.last(), "fill")
             << r.caption << " / " << r.name;  // the capture goes on without a picture
     }
@@ -182,15 +238,27 @@ TEST_F(CaptureTest, TheBatchLaunchesWaitsCapturesAndClosesTheEmulator) {
     // The emulator that never opened its window is not closed.
     log.clear();
     recorder->setWindows({"Orvalle"});
-    PictureCapture::snapProgram(window, code, 0);
+    EXPECT_TRUE(PictureCapture::snapProgram(window, code, 0).startsWith("The emulator's window"));
     EXPECT_EQ(
         log, QStringList({"caption", "fill", "launch", "pause 0", "activate Atari800Win Plus 4.0: missing"}));
 
-    // An entry deleted meanwhile: launched (which finds nothing) and waited for only.
+    // An entry deleted meanwhile: the launch finds nothing, and nothing is waited for.
     log.clear();
     Catalogue().deleteProgram(code);
-    PictureCapture::snapProgram(window, code, 1);
-    EXPECT_EQ(log, QStringList({"caption", "fill", "launch", "pause 1"}));
+    launchStarts = false;
+    EXPECT_EQ(PictureCapture::snapProgram(window, code, 1), "It is no longer in the catalogue.");
+    EXPECT_EQ(log, QStringList({"caption", "fill", "launch"}));
+
+    // An entry the launch refuses is passed over at once, with the launch's words.
+    log.clear();
+    window.launch = [this]() -> bool {
+        log << "launch";
+        throw RuntimeError(53, "D:\\Atari\\Games\\GONE.ATR cannot be found (there is no x).");
+    };
+    EXPECT_EQ(PictureCapture::snapProgram(
+                  window, LaunchTestMachine::addEntry("Gone", "D:\\Atari\\Games\\GONE.ATR"), 1),
+              "D:\\Atari\\Games\\GONE.ATR cannot be found (there is no x).");
+    EXPECT_EQ(log, QStringList({"caption", "fill", "launch"}));
 }
 
 TEST_F(CaptureTest, ABasicListingIsCapturedFromTheCommandLineEmulatorThenTheProgramEnds) {
@@ -224,10 +292,15 @@ TEST_F(CaptureTest, ABasicListingIsCapturedFromTheCommandLineEmulatorThenTheProg
     EXPECT_EQ(starts(), QStringList{startFor("atari000.pcx", "ProgramImages/Games/Listing.jpg")});
 }
 
+// The batch hears why the listing got no picture before the program ends.
 TEST_F(CaptureTest, ABasicListingWithoutItsPictureStillEndsTheProgram) {
     const qint32 code = LaunchTestMachine::addEntry("Listing", "D:\\Atari\\Basic\\PROG.bas");
     recorder->setWindows({"Atari800"});
+    QStringList heard;
+    window.beforeProgramEnds = [&](const QString& why) { heard << why; };
     EXPECT_THROW(PictureCapture::snapProgram(window, code, 0), Ui::ProgramEnded);
+    EXPECT_EQ(heard,
+              QStringList{"The command-line emulator did not write the screenshot D:\\Atari\\atari000.pcx."});
     EXPECT_TRUE(ui.shown.isEmpty());
     EXPECT_TRUE(starts(1, 300).isEmpty());
 
@@ -235,9 +308,62 @@ TEST_F(CaptureTest, ABasicListingWithoutItsPictureStillEndsTheProgram) {
     Ui::ScriptedBackend again;
     recorder->setWindows({"Orvalle"});
     recorder->clear();
-    PictureCapture::snapProgram(window, code, 0);
+    EXPECT_EQ(PictureCapture::snapProgram(window, code, 0),
+              "The emulator's window (its title begins \"Atari800\") is not there, so the screenshot "
+              "D:\\Atari\\atari000.pcx was not taken.");
     EXPECT_EQ(recorder->trace(), QStringList{"activate Atari800 missing"});
     EXPECT_FALSE(again.ended);
+}
+
+// The folder of the tab's pictures is made when it is missing; when it
+// cannot be, the answer names it and gives the real reason.
+TEST_F(CaptureTest, APicturesFolderThatCannotBeMadeIsSaidWithTheReason) {
+    const QString images = host + "/ProgramImages";
+    TempMachine::writeFile(images + "/Taken", "a file");
+    QDir().mkpath(images + "/Games");
+    const struct {
+        const char* caption;
+        QString why;
+    } cases[] = {
+        {"Games", ""},
+        {"Utilities", ""},
+        {"Taken",
+         "The folder D:\\Atari\\ProgramImages\\Taken cannot be made: a file of that name stands there."},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(PictureCapture::makePicturesFolder("D:\\Atari\\", c.caption), c.why) << c.caption;
+        EXPECT_EQ(QFileInfo(images + "/" + c.caption).isDir(), c.why.isEmpty()) << c.caption;
+    }
+    QDir(images + "/Utilities").removeRecursively();
+    ::chmod(QFile::encodeName(images).constData(), 0555);
+    QString why;
+    ASSERT_TRUE(runWithoutFilePrivileges(
+        [&] { why = PictureCapture::makePicturesFolder("D:\\Atari\\", "Utilities"); }));
+    ::chmod(QFile::encodeName(images).constData(), 0755);
+    EXPECT_EQ(why, "The folder D:\\Atari\\ProgramImages\\Utilities cannot be made: Permission denied.");
+    QDir(images).removeRecursively();
+    EXPECT_EQ(PictureCapture::makePicturesFolder("D:\\Atari\\", "Utilities"),
+              "The folder D:\\Atari\\ProgramImages\\Utilities cannot be made: the folder "
+              "D:\\Atari\\ProgramImages is not there.");
+    // The capture says it, and starts no converter.
+    EXPECT_EQ(
+        PictureCapture::snapRunningProgram(window),
+        "The folder D:\\Atari\\ProgramImages\\Games cannot be made: the folder D:\\Atari\\ProgramImages is "
+        "not there.");
+    EXPECT_TRUE(starts(1, 300).isEmpty());
+}
+
+TEST(CaptureCore, TheBatchNamesWhatItPassedOverOnce) {
+    EXPECT_EQ(PictureCapture::passedOverMessage({}), "");
+    EXPECT_EQ(PictureCapture::passedOverMessage({{"B", "B.ATR cannot be found.\n\nIt may have been moved."}}),
+              "The picture batch passed over one entry, which has no new picture:\n\nB: B.ATR cannot be "
+              "found. It may have been moved.");
+    QList<PictureCapture::PassedOver> many;
+    for (int i = 0; i < 25; ++i) many.append({QString::number(i), "why"});
+    const QString text = PictureCapture::passedOverMessage(many);
+    EXPECT_TRUE(
+        text.startsWith("The picture batch passed over 25 entries, which have no new picture:\n\n0: why"));
+    EXPECT_TRUE(text.contains("\n\n19: why\n\n... and 5 more.")) << text.toStdString();
 }
 
 namespace {

@@ -2,6 +2,7 @@
 // programs for the emulators: what each was started with, and the files the
 // batch made.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
@@ -152,5 +153,40 @@ TEST_F(LaunchRun, ABatchFileThatMustNotBeReplacedStartsNothing) {
         if (!old.isEmpty()) {
             EXPECT_EQ(QString(TempMachine::readFile(batch)), old);
         }
+    }
+}
+
+// Two 5200 cartridges of a read-only collection (mode 444), launched one
+// after the other: each time the emulator gets the chosen cartridge's
+// bytes, though the copy of the first is read-only too, and the interpreter
+// logs no error. An Atari folder with a blank in it (E:\My Atari\) holding
+// an older run5200.bin works the same.
+TEST(LaunchRunCartridges, EachReadOnlyCartridgeStartsItsOwnBytes) {
+    for (const QString atariDir : {"D:\\Atari\\", "E:\\My Atari\\"}) {
+        SCOPED_TRACE(atariDir.toStdString());
+        LaunchTestMachine machine(atariDir);
+        const QString emulator = writeRecorder(machine.root() + "/bin/cart-emu");
+        machine.appendIni("[Drives]\nE:=" + machine.root() + "/drive_e\n[Associations]\n.bin=" + emulator +
+                          "\n");
+        qputenv("ORVALLE_CMD", ORVALLE_CMD_EXE);
+        const QString folder = Drives::toHost(atariDir.chopped(1));
+        TempMachine::writeFile(folder + "/run5200.bin", "an older cartridge");
+        for (const char* name : {"ONE", "TWO", "ONE"}) {
+            const QString cart = TempMachine::writeFile(folder + "/5200/" + name + ".A52",
+                                                        QByteArray(name) + " cartridge bytes");
+            ::chmod(QFile::encodeName(cart).constData(), 0444);
+            QFile::remove(machine.configDir() + "/orvalle-cmd.log");
+            const qint32 code = LaunchTestMachine::addEntry(name, atariDir + "5200\\" + name + ".A52");
+            ASSERT_TRUE(Launcher::launch(code, {0, 0, 0}, "XP")) << name;
+            const auto record = waitForRecord(emulator);
+            ASSERT_TRUE(record) << name;
+            EXPECT_EQ(record->first(), folder + "/run5200.bin");
+            EXPECT_EQ(TempMachine::readFile(folder + "/run5200.bin"), TempMachine::readFile(cart)) << name;
+            const QString log = TempMachine::readFile(machine.configDir() + "/orvalle-cmd.log");
+            EXPECT_TRUE(log.contains("1 file(s) copied.")) << log.toStdString();
+            EXPECT_FALSE(log.contains("error")) << log.toStdString();
+            QFile::remove(emulator + ".args");
+        }
+        qunsetenv("ORVALLE_CMD");
     }
 }

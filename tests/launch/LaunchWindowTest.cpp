@@ -1,5 +1,7 @@
 #include "launch/LaunchWindowTest.h"
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QGroupBox>
 
@@ -82,27 +84,34 @@ TEST_F(LaunchWindowTest, MouseUpOnTheListFillsTheDriveSlotsInTheSettingsFrame) {
 // nowhere, on a drive the map lacks), whatever the first-start answer: a
 // message titled "Orvalle" names the file the batch file would open, and
 // nothing is written or started. The file of a listing and of a 5200
-// cartridge counts, and for a general launch the Name-based path.
+// cartridge counts, and for a general launch the Name-based path, which the
+// message says was made from the Name.
 TEST_F(LaunchWindowTest, AFileThatIsNotThereIsNamedAndNothingStarts) {
     const QString a = machine.atariFolder();
     QDir().mkpath(a + "/Executables");
     QFile::link(a + "/Executables/gone.xex", a + "/Executables/Linked.xex");
+    const QString moved = "\n\nIt may have been moved, renamed or deleted. Check the name and try again.";
     const struct {
         const char* name;
         const char* file;
-        QString opened;
-        QString why;
+        QString shown;
     } cases[] = {
-        {"Blue Screen", "D:\\Atari\\Executables\\Blue Screen.xex", "D:\\Atari\\Executables\\Blue Screen.xex",
-         "there is no " + a + "/Executables/Blue Screen.xex"},
-        {"Linked", "D:\\Atari\\Executables\\Linked.xex", "D:\\Atari\\Executables\\Linked.xex",
-         "there is no " + a + "/Executables/Linked.xex"},
-        {"Renamed", "D:\\Atari\\Games\\JUMPMAN.ATR", "D:\\Atari\\Games\\Renamed.ATR",
-         "there is no " + a + "/Games/Renamed.ATR"},
-        {"Demo", "D:\\Atari\\Basic\\DEMO.BAS", "D:\\Atari\\Basic\\DEMO.BAS",
-         "there is no " + a + "/Basic/DEMO.BAS"},
-        {"Pac", "D:\\Atari\\5200\\PAC.A52", "D:\\Atari\\5200\\PAC.A52", "there is no " + a + "/5200/PAC.A52"},
-        {"X", "Q:\\Games\\X.ATR", "Q:\\Games\\X.ATR", "its drive Q: is not in the drive map"},
+        {"Blue Screen", "D:\\Atari\\Executables\\Blue Screen.xex",
+         "D:\\Atari\\Executables\\Blue Screen.xex cannot be found (there is no " + a +
+             "/Executables/Blue Screen.xex)." + moved},
+        {"Linked", "D:\\Atari\\Executables\\Linked.xex",
+         "D:\\Atari\\Executables\\Linked.xex cannot be found (there is no " + a +
+             "/Executables/Linked.xex)." + moved},
+        {"Renamed", "D:\\Atari\\Games\\JUMPMAN.ATR",
+         "D:\\Atari\\Games\\Renamed.ATR cannot be found (there is no " + a +
+             "/Games/Renamed.ATR).\n\nThat path is made from the entry's Name \"Renamed\": its file name "
+             "D:\\Atari\\Games\\JUMPMAN.ATR holds another name. Check the Name and try again."},
+        {"Demo", "D:\\Atari\\Basic\\DEMO.BAS",
+         "D:\\Atari\\Basic\\DEMO.BAS cannot be found (there is no " + a + "/Basic/DEMO.BAS)." + moved},
+        {"Pac", "D:\\Atari\\5200\\PAC.A52",
+         "D:\\Atari\\5200\\PAC.A52 cannot be found (there is no " + a + "/5200/PAC.A52)." + moved},
+        {"X", "Q:\\Games\\X.ATR",
+         "Q:\\Games\\X.ATR cannot be found (its drive Q: is not in the drive map)." + moved},
     };
     for (const auto& c : cases) LaunchTestMachine::addEntry(c.name, c.file);
     w.UpdateListBox("Games");
@@ -121,9 +130,7 @@ TEST_F(LaunchWindowTest, AFileThatIsNotThereIsNamedAndNothingStarts) {
             ASSERT_EQ(ui.shown.size(), 1);
             EXPECT_EQ(ui.shown[0].title, "Orvalle");
             EXPECT_EQ(ui.shown[0].buttons, Ui::OkOnly + Ui::Exclamation);
-            EXPECT_EQ(ui.shown[0].prompt, c.opened + " cannot be found (" + c.why +
-                                              ").\n\nIt may have been moved, renamed or deleted. Check the "
-                                              "name and try again.");
+            EXPECT_EQ(ui.shown[0].prompt, c.shown);
         }
     }
     EXPECT_EQ(w.LastRunName, "");
@@ -139,4 +146,53 @@ TEST_F(LaunchWindowTest, AFileThatIsNotThereIsNamedAndNothingStarts) {
     EXPECT_TRUE(ui.shown.isEmpty());
     EXPECT_EQ(w.LastRunName, "Blue Screen");
     EXPECT_TRUE(interpreterStarted(10000));
+}
+
+// What stands at the entry's file name is no file (a folder, a FIFO, a
+// socket, a device behind a link), in every shape and under both first-start
+// answers: the message names the file and what stands there, and nothing is
+// written or started; a run5200.bin of an earlier launch stays as it was.
+TEST_F(LaunchWindowTest, SomethingOtherThanAFileAtTheNameIsNamedAndNothingStarts) {
+    const QString a = machine.atariFolder();
+    QDir().mkpath(a + "/Games/A06Folder.atr");
+    QDir().mkpath(a + "/Basic/Folder.bas");
+    QDir().mkpath(a + "/5200/Folder.a52");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(a + "/Games/Pipe.atr").constData(), 0644), 0);
+    QFile::link("/dev/null", a + "/Games/Device.xex");
+    const QString earlier = TempMachine::writeFile(a + "/run5200.bin", "an earlier cartridge");
+    const struct {
+        const char* name;
+        const char* file;
+        QString what;
+        QString host;
+    } cases[] = {
+        {"A06Folder", "D:\\Atari\\Games\\A06Folder.atr", "a folder", a + "/Games/A06Folder.atr"},
+        {"Folder", "D:\\Atari\\Basic\\Folder.bas", "a folder", a + "/Basic/Folder.bas"},
+        {"Folder", "D:\\Atari\\5200\\Folder.a52", "a folder", a + "/5200/Folder.a52"},
+        {"Pipe", "D:\\Atari\\Games\\Pipe.atr", "a FIFO (a named pipe)", a + "/Games/Pipe.atr"},
+        {"Device", "D:\\Atari\\Games\\Device.xex", "a device", a + "/Games/Device.xex"},
+    };
+    for (const QString winVersion : {"XP", "98"}) {
+        w.WinVersion = winVersion;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(winVersion.toStdString() + ", " + c.file);
+            const qint32 code = LaunchTestMachine::addEntry(c.name, c.file);
+            w.UpdateListBox("Games");
+            for (int i = 0; i < w.prgList->listCount(); ++i)
+                if (w.prgList->itemData(i) == code) w.prgList->setListIndex(i);
+            ui.shown.clear();
+            EXPECT_NO_THROW(w.prgList_DblClick());
+            ASSERT_EQ(ui.shown.size(), 1);
+            EXPECT_EQ(ui.shown[0].title, "Orvalle");
+            EXPECT_EQ(ui.shown[0].prompt, QString(c.file) + " cannot be opened: " + c.what +
+                                              " stands at that name (" + c.host +
+                                              "), not a file.\n\nCheck the name and try again.");
+            Catalogue().deleteProgram(code);
+        }
+    }
+    EXPECT_EQ(w.LastRunName, "");
+    EXPECT_TRUE(registryFileBytes().isEmpty());
+    EXPECT_FALSE(machine.hasBatch());
+    EXPECT_EQ(TempMachine::readFile(earlier), "an earlier cartridge");
+    EXPECT_FALSE(interpreterStarted());
 }

@@ -88,6 +88,40 @@ TEST(PlainFile, OnlyAPlainFileIsOpenedAndNothingIsMadeThroughALink) {
         }
 }
 
+// What stands at a name, links followed, as a launch names it to the user.
+TEST(PlainFile, KindOfTellsWhatStandsAtTheName) {
+    TempMachine m;
+    const QString root = m.root();
+    TempMachine::writeFile(root + "/plain.txt", "plain");
+    QSet<QString> unmade;
+    for (const Special kind : AllSpecials)
+        if (!makeSpecial(kind, root + "/" + nameOf(kind))) unmade.insert(nameOf(kind));
+    QFile::link(root + "/plain.txt", root + "/link-to-plain");
+    QFile::link(root + "/a FIFO", root + "/link-to-fifo");
+    QFile::link(root + "/far/nothing", root + "/broken-link");
+    using Kind = PlainFile::Kind;
+    const struct {
+        const char* name;
+        Kind kind;
+    } cases[] = {
+        {"plain.txt", Kind::Plain},
+        {"link-to-plain", Kind::Plain},
+        {"a FIFO", Kind::Fifo},
+        {"link-to-fifo", Kind::Fifo},
+        {"a socket", Kind::Socket},
+        {"a device node", Kind::Device},
+        {"a link to /dev/zero", Kind::Device},
+        {"a folder", Kind::Folder},
+        {"missing", Kind::Nothing},
+        {"broken-link", Kind::Nothing},
+    };
+    for (const auto& c : cases) {
+        if (unmade.contains(c.name)) continue;
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(PlainFile::kindOf(root + "/" + c.name), c.kind);
+    }
+}
+
 // Each failure of the file layer has its own words; the walls' own errno
 // values never show as the system's texts for them.
 TEST(PlainFile, EveryFailureOfTheFileLayerIsSaidInItsOwnWords) {
