@@ -1,9 +1,9 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -15,6 +15,7 @@
 #include "common/ProgramRun.h"
 #include "common/RealArc.h"
 #include "common/TempMachine.h"
+#include "platform/Descriptor.h"
 #include "platform/PlainFile.h"
 #include "platform/ShellTestFakes.h"
 
@@ -28,14 +29,16 @@ QStringList namesOf(const QList<ArcFormat::Entry>& entries) {
     return names;
 }
 
+// The copy that arc is given of some entries of an archive; empty when it
+// could not be written whole.
 QByteArray withEntries(const QByteArray& archive, const QList<ArcFormat::Entry>& entries) {
-    QBuffer in;
-    in.setData(archive);
-    in.open(QIODevice::ReadOnly);
-    QBuffer out;
-    out.open(QIODevice::WriteOnly);
-    EXPECT_TRUE(ArcFormat::copyEntries(in, entries, out));
-    return out.data();
+    QTemporaryDir work;
+    const QByteArray in = QFile::encodeName(TempMachine::writeFile(work.path() + "/in.arc", archive));
+    const QByteArray out = QFile::encodeName(work.path() + "/out.arc");
+    const Descriptor from(::open(in.constData(), O_RDONLY | O_CLOEXEC));
+    const Descriptor to(::open(out.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+    return ArcFormat::writeCopy(from, entries, to).ok() ? TempMachine::readFile(work.path() + "/out.arc")
+                                                        : QByteArray();
 }
 
 QStringList entriesOf(const QString& folder) {
@@ -67,6 +70,7 @@ TEST(ArcFormat, StoredArchivesListAgainAndDamageIsNamed) {
     EXPECT_EQ(withEntries(archive, listing.entries), archive);
     EXPECT_EQ(withEntries(archive, {listing.entries.value(1)}),
               ArcFormat::stored({{"TWO.BIN", QByteArray(300, 'x')}}));
+    EXPECT_EQ(withEntries(archive.left(100), listing.entries), "") << "the archive ends inside TWO.BIN";
 
     const struct {
         QByteArray bytes;
