@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "platform/Descriptor.h"
 #include "platform/Drives.h"
 
 namespace ArcFormat {

@@ -5,7 +5,7 @@
 #include <QList>
 #include <QString>
 
-#include "platform/Descriptor.h"
+class Descriptor;
 
 // The ARC archive format, as far as we read and write it ourselves: the
 // list of entries (each a header and its packed bytes) to decide which
