@@ -7,6 +7,7 @@
 #include "platform/Drives.h"
 #include "platform/FileSystem.h"
 #include "platform/FileSystemPattern.h"
+#include "platform/HeldFolder.h"
 #include "platform/PlainFile.h"
 #include "platform/WholeFile.h"
 
@@ -57,7 +58,8 @@ QString copyFailure(const QString& from, const QString& to, QString* refusing) {
 // What was copied is on the disk before the command says so.
 QString syncFailure(const QString& folder) {
     int error = 0;
-    if (WholeFile::syncDrive(folder, &error)) return {};
+    const HeldFolder held = HeldFolder::open(folder, &error);
+    if (held.isOpen() && WholeFile::syncDrive(held, &error)) return {};
     return QStringLiteral("The copies may not be on the disk (%1).").arg(FileError::text(error));
 }
 

@@ -26,11 +26,6 @@ QString reasonWhy(int error, bool making) {
     }
 }
 
-bool isTheOne(const HeldFolder& in, const QByteArray& name, dev_t device, ino_t inode) {
-    struct stat st {};
-    return in.statAt(name, &st) == 0 && st.st_dev == device && st.st_ino == inode;
-}
-
 }  // namespace
 
 UnpackFolders::UnpackFolders(HeldFolder root)
@@ -104,10 +99,10 @@ void UnpackFolders::removeMade() {
         return again.isOpen() ? &again : nullptr;
     };
     for (const Made& file : files_)
-        if (const HeldFolder* in = folderOf(file); in && isTheOne(*in, file.name, file.device, file.inode))
+        if (const HeldFolder* in = folderOf(file); in && in->isAt(file.name, file.device, file.inode))
             in->remove(file.name);
     for (auto it = folders_.crbegin(); it != folders_.crend(); ++it)
-        if (const HeldFolder* in = folderOf(*it); in && isTheOne(*in, it->name, it->device, it->inode))
+        if (const HeldFolder* in = folderOf(*it); in && in->isAt(it->name, it->device, it->inode))
             in->removeFolder(it->name);
     files_.clear();
     folders_.clear();

@@ -3,7 +3,6 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <QFile>
 #include <algorithm>
@@ -12,6 +11,7 @@
 #include <memory>
 
 #include "maintenance/UnpackFolders.h"
+#include "platform/Descriptor.h"
 #include "platform/Drives.h"
 #include "platform/FileSystem.h"
 #include "platform/FolderNames.h"
@@ -29,14 +29,6 @@ struct ArchiveFree {
     void operator()(archive* a) const { archive_read_free(a); }
 };
 using ArchivePtr = std::unique_ptr<archive, ArchiveFree>;
-
-// A descriptor closed with its scope.
-struct Descriptor {
-    int fd;
-    ~Descriptor() {
-        if (fd >= 0) ::close(fd);
-    }
-};
 
 QString errorText(archive* a) {
     const char* text = archive_error_string(a);
@@ -69,19 +61,6 @@ bool holdsControlCharacter(const QString& name) {
     return std::any_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x20; });
 }
 
-// Up to size bytes of fd, fewer only at its end; -1 on failure.
-qint64 readUpTo(int fd, char* data, qint64 size) {
-    qint64 done = 0;
-    while (done < size) {
-        const ssize_t n = ::read(fd, data + done, size_t(size - done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return -1;
-        if (n == 0) break;
-        done += n;
-    }
-    return done;
-}
-
 // One archive being unpacked: everything below the folder is placed
 // relative to held folders (see UnpackFolders).
 class Unpacking {
@@ -102,8 +81,8 @@ private:
     }
     // "" when the entry's bytes are those of what stands at found (st).
     QString sameAsStanding(const HeldFolder& folder, const QByteArray& found, const struct stat& st);
-    // "" when the entry's bytes are those of the plain file fd.
-    QString compare(int fd);
+    // "" when the entry's bytes are those of the plain file standing.
+    QString compare(const Descriptor& standing);
     // "" when the entry went whole into out; stopped_ when a bound was passed.
     QString write(WholeFile::Writer& out, const HeldFolder& folder);
 
@@ -160,19 +139,19 @@ QString Unpacking::sameAsStanding(const HeldFolder& folder, const QByteArray& fo
     if (!S_ISREG(st.st_mode)) return SpecialStands;
     // Opened as what it was seen to be: a swap meanwhile is refused too.
     int error = 0;
-    const Descriptor standing{PlainFile::openAt(folder.fd(), found, &error, PlainFile::Links::Refuse)};
-    if (standing.fd >= 0) return compare(standing.fd);
+    const Descriptor standing(PlainFile::openAt(folder.fd(), found, &error, PlainFile::Links::Refuse));
+    if (standing.isOpen()) return compare(standing);
     if (error == ELOOP) return LinkStands;
     if (error == PlainFile::NotPlain) return SpecialStands;
     return cannotBeRead(error);
 }
 
-QString Unpacking::compare(int fd) {
+QString Unpacking::compare(const Descriptor& standing) {
     for (;;) {
         const la_ssize_t got = archive_read_data(zip_, buffer_, sizeof buffer_);
         if (got < 0) return errorText(zip_);
         // One byte more at the entry's end tells whether the file goes on.
-        const qint64 had = readUpTo(fd, standing_, got == 0 ? 1 : got);
+        const qint64 had = standing.read(standing_, got == 0 ? 1 : got);
         if (had < 0) return cannotBeRead(errno);
         if (got == 0) return had == 0 ? QString() : Different;
         if (had != got || std::memcmp(buffer_, standing_, size_t(got)) != 0) return Different;
@@ -216,7 +195,7 @@ void ZipExtractor::Unzip() {
     // The archive itself is read only when it is a plain file.
     int error = ENOENT;
     const Descriptor archiveFd{hostArchive.isEmpty() ? -1 : PlainFile::open(hostArchive, &error)};
-    if (archiveFd.fd < 0 && (error == ENOENT || error == ENOTDIR || error == PlainFile::NotPlain))
+    if (archiveFd.fd() < 0 && (error == ENOENT || error == ENOTDIR || error == PlainFile::NotPlain))
         throw RuntimeError(ErrorNumber::FileNotFound, QStringLiteral("File not found: %1").arg(ZipFilename));
     QString hostFolder = Drives::toHost(folder);
     while (hostFolder.size() > 1 && hostFolder.endsWith(QLatin1Char('/'))) hostFolder.chop(1);
@@ -228,12 +207,13 @@ void ZipExtractor::Unzip() {
 
     ArchivePtr zip(archive_read_new());
     archive_read_support_format_zip(zip.get());
-    if (archiveFd.fd < 0 || archive_read_open_fd(zip.get(), archiveFd.fd, ChunkSize) != ARCHIVE_OK)
-        throw RuntimeError(InvalidFileFormat, QStringLiteral("Invalid file format: %1 (%2)")
-                                                  .arg(ZipFilename, archiveFd.fd < 0 ? FileError::text(error)
-                                                                                     : errorText(zip.get())));
+    if (archiveFd.fd() < 0 || archive_read_open_fd(zip.get(), archiveFd.fd(), ChunkSize) != ARCHIVE_OK)
+        throw RuntimeError(
+            InvalidFileFormat,
+            QStringLiteral("Invalid file format: %1 (%2)")
+                .arg(ZipFilename, archiveFd.fd() < 0 ? FileError::text(error) : errorText(zip.get())));
     struct stat archiveStat {};
-    ::fstat(archiveFd.fd, &archiveStat);
+    ::fstat(archiveFd.fd(), &archiveStat);
     // The buffers of an unpacking are too big for the stack of every thread.
     const auto unpacking =
         std::make_unique<Unpacking>(zip.get(), *this, outcome_, folders, archiveStat.st_size);

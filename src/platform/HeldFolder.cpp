@@ -131,3 +131,14 @@ int HeldFolder::empty() const {
     }
     return failure;
 }
+
+HeldFolder HeldFolder::again(int* error) const {
+    const int fd = ::openat(fd_, ".", FolderFlags);
+    if (fd < 0) failed(error);
+    return fd < 0 ? HeldFolder() : HeldFolder(succeeded(fd, error), path_);
+}
+
+bool HeldFolder::isAt(const QByteArray& name, dev_t device, ino_t inode) const {
+    struct stat st {};
+    return statAt(name, &st) == 0 && st.st_dev == device && st.st_ino == inode;
+}

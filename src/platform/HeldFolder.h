@@ -60,6 +60,13 @@ public:
     int removeFolder(const QByteArray& name) const;
     int empty() const;
 
+    // Another hold of the same folder, for an owner that outlives this one.
+    HeldFolder again(int* error = nullptr) const;
+    // Whether what stands at name (a link itself) is still what was made
+    // there: the same device and inode. Asked before removing it, so that
+    // what another put at the name meanwhile stays.
+    bool isAt(const QByteArray& name, dev_t device, ino_t inode) const;
+
 private:
     HeldFolder(int fd, QString path) : fd_(fd), path_(std::move(path)) {}
 

@@ -2,7 +2,6 @@
 
 #include <sys/statvfs.h>
 
-#include <QFile>
 #include <algorithm>
 
 #include "platform/HeldFolder.h"
@@ -23,31 +22,18 @@ QString sizeText(qint64 bytes) {
 
 }  // namespace
 
-qint64 UnpackLimits::freeBytes(const QString& hostFolder) {
-    struct statvfs fs;
-    if (::statvfs(QFile::encodeName(hostFolder).constData(), &fs) != 0) return -1;
-    return qint64(fs.f_bavail) * qint64(fs.f_frsize);
-}
-
 qint64 UnpackLimits::freeBytes(const HeldFolder& folder) {
     struct statvfs fs;
     if (::fstatvfs(folder.fd(), &fs) != 0) return -1;
     return qint64(fs.f_bavail) * qint64(fs.f_frsize);
 }
 
-UnpackLimits::Room UnpackLimits::roomWithFree(qint64 unpacked, qint64 archiveSize, qint64 free) const {
+UnpackLimits::Room UnpackLimits::room(qint64 unpacked, qint64 archiveSize, const HeldFolder& folder) const {
+    const qint64 free = freeBytes(folder);
     // The size bound is passed only when both of its limits are.
     const qint64 total = std::max(totalBytes, timesArchiveSize * archiveSize);
     if (free >= 0 && free - keepFree < total - unpacked) return {free - keepFree, true};
     return {total - unpacked, false};
-}
-
-UnpackLimits::Room UnpackLimits::room(qint64 unpacked, qint64 archiveSize, const QString& hostFolder) const {
-    return roomWithFree(unpacked, archiveSize, freeBytes(hostFolder));
-}
-
-UnpackLimits::Room UnpackLimits::room(qint64 unpacked, qint64 archiveSize, const HeldFolder& folder) const {
-    return roomWithFree(unpacked, archiveSize, freeBytes(folder));
 }
 
 QString UnpackLimits::reason(const Room& room) const {
@@ -59,18 +45,8 @@ QString UnpackLimits::reason(const Room& room) const {
 }
 
 // Asked for every piece written: the text is made only when it is needed.
-QString UnpackLimits::overLimitsWithFree(qint64 unpacked, qint64 chunk, qint64 archiveSize,
-                                         qint64 free) const {
-    const Room left = roomWithFree(unpacked, archiveSize, free);
-    return chunk > left.bytes ? reason(left) : QString();
-}
-
-QString UnpackLimits::overLimits(qint64 unpacked, qint64 chunk, qint64 archiveSize,
-                                 const QString& hostFolder) const {
-    return overLimitsWithFree(unpacked, chunk, archiveSize, freeBytes(hostFolder));
-}
-
 QString UnpackLimits::overLimits(qint64 unpacked, qint64 chunk, qint64 archiveSize,
                                  const HeldFolder& folder) const {
-    return overLimitsWithFree(unpacked, chunk, archiveSize, freeBytes(folder));
+    const Room left = room(unpacked, archiveSize, folder);
+    return chunk > left.bytes ? reason(left) : QString();
 }

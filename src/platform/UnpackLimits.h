@@ -15,16 +15,14 @@ struct UnpackLimits {
     qint64 timesArchiveSize = 200;
     qint64 keepFree = qint64(1) << 30;
 
-    // How many more bytes may be written into hostFolder after `unpacked`
-    // bytes of an archive of archiveSize bytes (may be negative), and which
-    // bound is the nearer one.
+    // How many more bytes may be written into the held folder after
+    // `unpacked` bytes of an archive of archiveSize bytes (may be negative),
+    // and which bound is the nearer one. Its drive is the one it is on,
+    // whatever its path leads to by now.
     struct Room {
         qint64 bytes = 0;
         bool byFreeSpace = false;
     };
-    Room room(qint64 unpacked, qint64 archiveSize, const QString& hostFolder) const;
-    // The same for a held folder: its drive is the one it is on, whatever
-    // its path leads to by now.
     Room room(qint64 unpacked, qint64 archiveSize, const HeldFolder& folder) const;
 
     // The reason to give when more than room.bytes are written.
@@ -32,15 +30,8 @@ struct UnpackLimits {
 
     // Why unpacking must stop before the next `chunk` bytes are written, or
     // the empty text.
-    QString overLimits(qint64 unpacked, qint64 chunk, qint64 archiveSize, const QString& hostFolder) const;
     QString overLimits(qint64 unpacked, qint64 chunk, qint64 archiveSize, const HeldFolder& folder) const;
 
-    // The free bytes of the drive holding hostFolder (or the held folder),
-    // -1 when unknown.
-    static qint64 freeBytes(const QString& hostFolder);
+    // The free bytes of the drive holding the folder, -1 when unknown.
     static qint64 freeBytes(const HeldFolder& folder);
-
-private:
-    Room roomWithFree(qint64 unpacked, qint64 archiveSize, qint64 free) const;
-    QString overLimitsWithFree(qint64 unpacked, qint64 chunk, qint64 archiveSize, qint64 free) const;
 };

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "platform/Descriptor.h"
 #include "platform/FolderNames.h"
 #include "platform/HeldFolder.h"
 #include "platform/PlainFile.h"
@@ -55,33 +56,31 @@ int replacedFile(const QString& hostPath, QString* target, struct stat* st, bool
     return 0;
 }
 
-// Puts the temporary file at the target unless something stands there (a
-// link too: the rename never follows one); both are names in the folder
-// folderFd, or full paths with AT_FDCWD. Not every file system knows the
-// no-replace rename, nor links; the last resort asks first, which leaves a
-// short window.
-int renameWithoutReplacing(int folderFd, const QByteArray& from, const QByteArray& to) {
-    if (::renameat2(folderFd, from.constData(), folderFd, to.constData(), RENAME_NOREPLACE) == 0) return 0;
+// Renames from (in the folder fromFd) to to (in toFd) unless something
+// stands at to (a link too: the rename never follows one); names, or full
+// paths with AT_FDCWD. Not every file system knows the no-replace rename,
+// nor links; the last resort asks first, which leaves a short window.
+int renameWithoutReplacing(int fromFd, const QByteArray& from, int toFd, const QByteArray& to) {
+    if (::renameat2(fromFd, from.constData(), toFd, to.constData(), RENAME_NOREPLACE) == 0) return 0;
     if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return errno;
-    if (::linkat(folderFd, from.constData(), folderFd, to.constData(), 0) == 0) {
-        ::unlinkat(folderFd, from.constData(), 0);
+    if (::linkat(fromFd, from.constData(), toFd, to.constData(), 0) == 0) {
+        ::unlinkat(fromFd, from.constData(), 0);
         return 0;
     }
     if (errno == EEXIST) return EEXIST;
     struct stat st {};
-    if (::fstatat(folderFd, to.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
-    return ::renameat(folderFd, from.constData(), folderFd, to.constData()) == 0 ? 0 : errno;
+    if (::fstatat(toFd, to.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
+    return ::renameat(fromFd, from.constData(), toFd, to.constData()) == 0 ? 0 : errno;
 }
 
-// The bytes of the open file in, whole, through the writer; with the
+// The bytes of the open plain file in, whole, through the writer; with the
 // original's permissions (its read-only state above all) when keepMode.
-int copyOpenFile(int in, Writer& out, bool keepMode) {
+int copyOpenFile(const Descriptor& in, Writer& out, bool keepMode) {
     struct stat from {};
-    if (::fstat(in, &from) != 0) return errno;
+    if (::fstat(in.fd(), &from) != 0) return errno;
     QByteArray buffer(1 << 20, Qt::Uninitialized);
     for (;;) {
-        const ssize_t n = ::read(in, buffer.data(), size_t(buffer.size()));
-        if (n < 0 && errno == EINTR) continue;
+        const qint64 n = in.read(buffer.data(), buffer.size());
         if (n < 0) return errno;
         if (n == 0 || !out.write(buffer.constData(), n)) break;
     }
@@ -90,17 +89,15 @@ int copyOpenFile(int in, Writer& out, bool keepMode) {
 
 // The source is opened without waiting, and only a plain file is read: a
 // FIFO would wait for a writer, a device might never end.
-int copyFile(const QString& fromHost, const std::function<int(int in)>& into) {
+int copyFile(const QString& fromHost, const std::function<int(const Descriptor& in)>& into) {
     int failure = 0;
-    const int in = PlainFile::open(fromHost, &failure);
-    if (in < 0) return failure;
-    failure = into(in);
-    ::close(in);
-    return failure;
+    const Descriptor in(PlainFile::open(fromHost, &failure));
+    if (!in.isOpen()) return failure;
+    return into(in);
 }
 
 int copyFile(const QString& fromHost, const QString& toHost, Options options) {
-    return copyFile(fromHost, [&](int in) {
+    return copyFile(fromHost, [&](const Descriptor& in) {
         Writer out(toHost, options);
         return copyOpenFile(in, out, true);
     });
@@ -209,7 +206,7 @@ bool Writer::commit() {
     if (error_ == 0) {
         FolderNames::renaming(target_, mark_, folder_);
         if (options_.replace == Replace::No) {
-            if (const int error = renameWithoutReplacing(folder, temporary_, name_)) fail(error);
+            if (const int error = renameWithoutReplacing(folder, temporary_, folder, name_)) fail(error);
         } else if (::renameat(folder, temporary_.constData(), folder, name_.constData()) != 0) {
             fail(errno);
         }
@@ -252,7 +249,7 @@ bool copy(const QString& fromHost, const QString& toHost, int* error, Sync sync)
 
 bool copyNew(const QString& fromHost, const HeldFolder& folder, const QByteArray& name, int* error) {
     return done(copyFile(fromHost,
-                         [&](int in) {
+                         [&](const Descriptor& in) {
                              Writer out(folder, name);
                              return copyOpenFile(in, out, false);
                          }),
@@ -275,25 +272,20 @@ bool move(const QString& fromHost, const QString& toHost, int* error) {
     return done(failure, error);
 }
 
-bool moveNew(const QString& fromHost, const QString& toHost, int* error, Sync sync) {
-    const QByteArray from = encoded(fromHost), to = encoded(toHost);
-    struct stat st {};
-    if (::lstat(to.constData(), &st) == 0) return done(EEXIST, error);
-    FolderNames::adding(toHost);
-    int failure = renameWithoutReplacing(AT_FDCWD, from, to);
+bool moveNew(const HeldFolder& from, const QByteArray& fromName, const HeldFolder& to,
+             const QByteArray& toName, int* error, Sync sync) {
+    const QString target = to.pathOf(toName);
+    FolderNames::adding(target, &to);
+    int failure = renameWithoutReplacing(from.fd(), fromName, to.fd(), toName);
     if (failure == EXDEV) {
-        failure = copyFile(fromHost, toHost, {.replace = Replace::No, .sync = sync});
-        if (failure == 0) ::unlink(from.constData());
+        const Descriptor in(PlainFile::openAt(from.fd(), fromName, &failure, PlainFile::Links::Refuse));
+        if (in.isOpen()) {
+            Writer out(to, toName, Temporary::Hidden, sync);
+            failure = copyOpenFile(in, out, true);
+        }
+        if (failure == 0) ::unlinkat(from.fd(), fromName.constData(), 0);
     }
-    if (failure == 0) FolderNames::added(toHost);
-    return done(failure, error);
-}
-
-bool syncDrive(const QString& hostPath, int* error) {
-    const int fd = ::open(encoded(hostPath).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return done(errno, error);
-    const int failure = ::syncfs(fd) == 0 ? 0 : errno;
-    ::close(fd);
+    if (failure == 0) FolderNames::added(target, &to);
     return done(failure, error);
 }
 

@@ -140,14 +140,16 @@ bool copyNew(const QString& fromHost, const HeldFolder& folder, const QByteArray
 // stays.
 bool move(const QString& fromHost, const QString& toHost, int* error = nullptr);
 
-// fromHost renamed to toHost only when nothing stands at toHost (no file,
-// no folder, no link, broken or not: EEXIST); across file systems copied
-// whole first. On failure fromHost stays.
-bool moveNew(const QString& fromHost, const QString& toHost, int* error = nullptr, Sync sync = Sync::Now);
+// The file fromName of the folder from renamed to toName in the folder to,
+// only when nothing stands at toName (no file, no folder, no link, broken or
+// not: EEXIST); across file systems copied whole first (Sync as for a
+// Writer) and removed only then. On failure *error gets the errno and the
+// file stays where it was.
+bool moveNew(const HeldFolder& from, const QByteArray& fromName, const HeldFolder& to,
+             const QByteArray& toName, int* error = nullptr, Sync sync = Sync::Now);
 
-// Everything written to the drive (file system) that holds hostPath is put
-// on the disk: one sync for many files written with Sync::Later.
-bool syncDrive(const QString& hostPath, int* error = nullptr);
+// Everything written to the drive (file system) that holds the folder is
+// put on the disk: one sync for many files written with Sync::Later.
 bool syncDrive(const HeldFolder& folder, int* error = nullptr);
 
 // True for the errno values of a full drive or a file-size limit.

@@ -1,9 +1,9 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -12,9 +12,12 @@
 #include "cmd/arcx/ArcExtraction.h"
 #include "cmd/arcx/ArcFormat.h"
 #include "common/FileSizeLimit.h"
+#include "common/NameSwapper.h"
 #include "common/ProgramRun.h"
 #include "common/RealArc.h"
 #include "common/TempMachine.h"
+#include "common/WaitUntil.h"
+#include "platform/Descriptor.h"
 #include "platform/PlainFile.h"
 #include "platform/ShellTestFakes.h"
 
@@ -28,14 +31,16 @@ QStringList namesOf(const QList<ArcFormat::Entry>& entries) {
     return names;
 }
 
+// The copy that arc is given of some entries of an archive; empty when it
+// could not be written whole.
 QByteArray withEntries(const QByteArray& archive, const QList<ArcFormat::Entry>& entries) {
-    QBuffer in;
-    in.setData(archive);
-    in.open(QIODevice::ReadOnly);
-    QBuffer out;
-    out.open(QIODevice::WriteOnly);
-    EXPECT_TRUE(ArcFormat::copyEntries(in, entries, out));
-    return out.data();
+    QTemporaryDir work;
+    const QByteArray in = QFile::encodeName(TempMachine::writeFile(work.path() + "/in.arc", archive));
+    const QByteArray out = QFile::encodeName(work.path() + "/out.arc");
+    const Descriptor from(::open(in.constData(), O_RDONLY | O_CLOEXEC));
+    const Descriptor to(::open(out.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+    return ArcFormat::writeCopy(from, entries, to).ok() ? TempMachine::readFile(work.path() + "/out.arc")
+                                                        : QByteArray();
 }
 
 QStringList entriesOf(const QString& folder) {
@@ -50,6 +55,15 @@ QStringList withSpecials(const QString& folder) {
         QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     names.sort();
     return names;
+}
+
+// A stand-in for arc at path: the shell lines of body, then the real arc.
+QString arcStandIn(const QString& path, const QString& body) {
+    TempMachine::writeFile(
+        path,
+        ("#!/bin/sh\n" + body + "exec '" + QStandardPaths::findExecutable("arc") + "' \"$@\"\n").toUtf8());
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
 }
 
 TEST(ArcFormat, StoredArchivesListAgainAndDamageIsNamed) {
@@ -67,6 +81,7 @@ TEST(ArcFormat, StoredArchivesListAgainAndDamageIsNamed) {
     EXPECT_EQ(withEntries(archive, listing.entries), archive);
     EXPECT_EQ(withEntries(archive, {listing.entries.value(1)}),
               ArcFormat::stored({{"TWO.BIN", QByteArray(300, 'x')}}));
+    EXPECT_EQ(withEntries(archive.left(100), listing.entries), "") << "the archive ends inside TWO.BIN";
 
     const struct {
         QByteArray bytes;
@@ -449,6 +464,144 @@ TEST(ArcxBounds, AnArchivePastItsBoundsIsStoppedAndLeavesNothingBehind) {
     }
 }
 
+// Another moves the work folder away while arc runs and puts a link to a
+// folder of the user's at its name (here arc itself does, in the first of
+// two runs: the sizes the headers give make two). arc starts again in the
+// work folder itself, the files go into the folder, and the work folder is
+// emptied where it went: nothing the link leads to is touched.
+TEST(ArcxSwap, AWorkFolderMovedAwayWithALinkAtItsNameLeadsNothingElsewhere) {
+    TempMachine m;
+    const QString folder = m.root() + "/T", other = m.root() + "/other", away = m.root() + "/away";
+    const QString runs = m.root() + "/arc-runs";
+    const QByteArray mib(1 << 20, '\0');
+    TempMachine::writeFile(folder + "/GAME.ARC", RealArc::archiveOf({{"A.TXT", "small"}, {"B.BIN", mib}}));
+    const QStringList kept{"keep.txt", "sub/x.txt", "A.TXT", "out/B.BIN"};
+    for (const QString& name : kept) TempMachine::writeFile(other + "/" + name, "the user's");
+    const QString arc = arcStandIn(m.root() + "/bin/arc", "echo run >> '" + runs + "'\n" +
+                                                              "work=$(cd .. && pwd -P)\n"
+                                                              "[ -e '" +
+                                                              away + "' ] || { mv \"$work\" '" + away +
+                                                              "' && ln -s '" + other + "' \"$work\"; }\n");
+
+    const ArcExtraction::Outcome outcome =
+        ArcExtraction::unpack(folder + "/GAME.ARC", folder, arc, {(1 << 20) + 1000, 200, 0});
+    EXPECT_EQ(TempMachine::readFile(runs), "run\nrun\n");
+    EXPECT_EQ(outcome.problems, QStringList());
+    EXPECT_EQ(TempMachine::readFile(folder + "/A.TXT"), "small");
+    EXPECT_EQ(TempMachine::readFile(folder + "/B.BIN"), mib);
+    for (const QString& name : kept)
+        EXPECT_EQ(TempMachine::readFile(other + "/" + name), "the user's") << name.toStdString();
+    EXPECT_EQ(withSpecials(other), QStringList({"A.TXT", "keep.txt", "out", "sub"}));
+    EXPECT_EQ(withSpecials(away), QStringList());
+}
+
+// Another keeps exchanging the work folder's name with a link to a folder
+// of the user's (as a second user may, in a folder both write to) from the
+// moment arc runs until the end: nothing there is removed or changed, and
+// the folder gets the archive's own bytes. arc waits on a FIFO until the
+// exchanges have begun.
+TEST_F(Arcx, AWorkFolderSwappedWithALinkAllAlongTouchesNothingOutside) {
+    const QString other = m.root() + "/other", workFile = m.root() + "/work", go = m.root() + "/go";
+    TempMachine::writeFile(fresh + "/GAMES.ARC", RealArc::archiveOf(RealArc::sampleFiles()));
+    const QStringList kept{"keep.txt", "sub/x.txt", "GAME.XEX", "out/GAME.XEX", "out/README.TXT"};
+    for (const QString& name : kept) TempMachine::writeFile(other + "/" + name, "the user's");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(go).constData(), 0600), 0);
+    arcStandIn(m.root() + "/bin/arc", "(cd .. && pwd -P) > '" + workFile + ".tmp' && mv '" + workFile +
+                                          ".tmp' '" + workFile + "'\n" + "read go < '" + go + "'\n");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("PATH", m.root() + "/bin:" + qEnvironmentVariable("PATH"));
+
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        const QString into = QStringLiteral("R%1").arg(round);
+        QFile::remove(workFile);
+        QProcess arcx;
+        arcx.setProcessEnvironment(environment);
+        arcx.setWorkingDirectory(fresh);
+        arcx.start(ORVALLE_ARCX_EXE, {"-r", "GAMES.ARC", into});
+        ASSERT_TRUE(waitUntil([&] { return QFile::exists(workFile) || arcx.state() == QProcess::NotRunning; },
+                              60000));
+        ASSERT_TRUE(QFile::exists(workFile)) << arcx.readAllStandardError().toStdString();
+        const QString link = fresh + "/" + into + "/.elsewhere";
+        ASSERT_TRUE(QFile::link(other, link));
+        {
+            NameSwapper swapper(QString::fromUtf8(TempMachine::readFile(workFile).trimmed()), link);
+            if (!swapper.supported()) GTEST_SKIP() << "the file system cannot exchange two names";
+            int fd = -1;
+            ASSERT_TRUE(waitUntil(
+                [&] { return (fd = ::open(QFile::encodeName(go).constData(), O_WRONLY | O_NONBLOCK)) >= 0; },
+                60000));
+            EXPECT_EQ(::write(fd, "go\n", 3), 3);
+            ::close(fd);
+            ASSERT_TRUE(arcx.waitForFinished(60000));
+        }
+        EXPECT_EQ(arcx.exitCode(), 0) << arcx.readAllStandardError().toStdString();
+        for (const auto& [name, bytes] : RealArc::sampleFiles())
+            EXPECT_EQ(TempMachine::readFile(fresh + "/" + into + "/" + name), bytes) << name.toStdString();
+        for (const QString& name : kept)
+            EXPECT_EQ(TempMachine::readFile(other + "/" + name), "the user's") << name.toStdString();
+        EXPECT_EQ(withSpecials(other), QStringList({"GAME.XEX", "keep.txt", "out", "sub"}));
+    }
+}
+
+// Two windows unpacking one archive into one folder: the files the other
+// run put there while this one's arc ran hold the same bytes, and count as
+// unpacked. Here this run's arc, once done, runs the other to its end.
+TEST_F(Arcx, TheSameBytesPutThereByAnotherRunCountAsUnpacked) {
+    TempMachine::writeFile(fresh + "/GAMES.ARC", RealArc::archiveOf(RealArc::sampleFiles()));
+    const QString other = m.root() + "/other-run";
+    arcStandIn(m.root() + "/bin/arc",
+               "[ -n \"$OTHER_RUN\" ] || {\n"
+               "  '" +
+                   QStandardPaths::findExecutable("arc") +
+                   "' \"$@\" || exit $?\n"
+                   "  OTHER_RUN=1 '" ORVALLE_ARCX_EXE "' -r '" +
+                   fresh + "/GAMES.ARC' '" + fresh +
+                   "/GAMES' > /dev/null 2>&1\n"
+                   "  echo $? > '" +
+                   other +
+                   "'\n"
+                   "  exit 0\n"
+                   "}\n");
+
+    EXPECT_EQ(run({"-r", "GAMES.ARC", "GAMES"}, m.root() + "/bin:" + qEnvironmentVariable("PATH")), 0);
+    EXPECT_EQ(TempMachine::readFile(other), "0\n");
+    EXPECT_EQ(entriesOf(fresh + "/GAMES"), QStringList({"GAME.XEX", "README.TXT"}));
+    for (const auto& [name, bytes] : RealArc::sampleFiles())
+        EXPECT_EQ(TempMachine::readFile(fresh + "/GAMES/" + name), bytes) << name.toStdString();
+    EXPECT_EQ(logged(), QStringList());
+    EXPECT_EQ(shown(), "");
+}
+
+// arc ended by a signal (from outside: the user, the system) while it
+// unpacked an entry, or before it began: that entry is said to be cut
+// short, not damaged, and the entries after it are unpacked by a new run.
+TEST_F(Arcx, AnEntryArcWasOnWhenItWasEndedIsSaidToBeCutShort) {
+    const struct {
+        const char* what;
+        const char* firstRun;
+    } cases[] = {
+        {"while it wrote GAME.XEX", "printf 'part of it' > GAME.XEX; kill -9 $$"},
+        {"before it wrote anything", "kill -9 $$"},
+    };
+    TempMachine::writeFile(fresh + "/GAMES.ARC", RealArc::archiveOf(RealArc::sampleFiles()));
+    const QString ended = m.root() + "/ended";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(ended);
+        QFile::remove(log);
+        arcStandIn(m.root() + "/bin/arc",
+                   "[ -e '" + ended + "' ] || { : > '" + ended + "'; " + c.firstRun + "; }\n");
+        const QString into = c.what;
+        EXPECT_EQ(run({"-r", "GAMES.ARC", into}, m.root() + "/bin:" + qEnvironmentVariable("PATH")), 1);
+        EXPECT_EQ(entriesOf(fresh + "/" + into), QStringList{"README.TXT"});
+        const QStringList problems{
+            "GAME.XEX: not unpacked: arc was ended (signal 9) before it finished unpacking it"};
+        EXPECT_EQ(logged(), loggedFor("GAMES.ARC", problems));
+        EXPECT_EQ(shown(), messageFor("GAMES.ARC", "\\" + into, problems));
+    }
+}
+
 // One run of arc unpacks an archive of many entries (a run per entry took
 // 10 ms each and more).
 TEST_F(Arcx, OneRunOfArcUnpacksAnArchiveOfManyEntries) {
@@ -459,10 +612,7 @@ TEST_F(Arcx, OneRunOfArcUnpacksAnArchiveOfManyEntries) {
              QByteArray("Line of file ").append(QByteArray::number(i)).append("\r\n").repeated(i + 1)});
     TempMachine::writeFile(fresh + "/MANY.ARC", RealArc::archiveOf(files));
     const QString runs = m.root() + "/arc-runs";
-    TempMachine::writeFile(m.root() + "/bin/arc", ("#!/bin/sh\necho run >> '" + runs + "'\nexec '" +
-                                                   QStandardPaths::findExecutable("arc") + "' \"$@\"\n")
-                                                      .toUtf8());
-    QFile::setPermissions(m.root() + "/bin/arc", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    arcStandIn(m.root() + "/bin/arc", "echo run >> '" + runs + "'\n");
 
     EXPECT_EQ(run({"-r", "MANY.ARC", "MANY"}, m.root() + "/bin:" + qEnvironmentVariable("PATH")), 0);
     EXPECT_EQ(TempMachine::readFile(runs), "run\n");

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <memory>
 
@@ -111,6 +112,33 @@ TEST_F(Atari800Ending, KilledOutrightAtari800EndsAndTheNextRunRemovesTheFolderLe
     ::kill(pid_t(livePid), SIGTERM);
     ASSERT_TRUE(live->waitForFinished(Patience));
     EXPECT_TRUE(runFolders().isEmpty());
+}
+
+// Another moves the run folder away while atari800 runs and puts a link to
+// a folder of the user's at its name (here atari800 itself does): the run
+// folder is emptied where it went, and the link and what it leads to stay.
+TEST_F(Atari800Ending, ARunFolderMovedAwayWithALinkAtItsNameLeadsTheRemovalNowhereElse) {
+    const QString other = m.root() + "/other", away = m.root() + "/away";
+    TempMachine::writeFile(other + "/keep.txt", "keep");
+    TempMachine::writeFile(other + "/sub/x.txt", "x");
+    TempMachine::writeFile(standInPath, ("#!/bin/sh\n"
+                                         "for run in '" +
+                                         temp +
+                                         "'/orvalle-atari800-*; do :; done\n"
+                                         "mv \"$run\" '" +
+                                         away + "' && ln -s '" + other + "' \"$run\"\n")
+                                            .toUtf8());
+    const auto adapter = startAdapter();
+    const qint64 pid = adapter->processId();
+    ASSERT_TRUE(adapter->waitForFinished(Patience));
+    EXPECT_EQ(adapter->exitCode(), 0) << adapter->readAllStandardError().toStdString();
+    EXPECT_EQ(TempMachine::readFile(other + "/keep.txt"), "keep");
+    EXPECT_EQ(TempMachine::readFile(other + "/sub/x.txt"), "x");
+    EXPECT_TRUE(QDir(away).exists());
+    EXPECT_TRUE(QDir(away).isEmpty());
+    const QMap<qint64, QString> left = runFolders();
+    ASSERT_EQ(left.keys(), QList<qint64>{pid});
+    EXPECT_TRUE(QFileInfo(temp + "/" + left.first()).isSymLink());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <stdio.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -8,6 +9,7 @@
 #include "cmd/RunFolders.h"
 #include "common/NameSwapper.h"
 #include "common/TempMachine.h"
+#include "platform/HeldFolder.h"
 
 namespace {
 
@@ -32,8 +34,48 @@ TEST(RunFolders, OwnerIsTheProcessIdInTheName) {
         {RunFolders::Arcx, "orvalle-atari800-4242-aB3xYz", 0},
     };
     for (const auto& c : cases) EXPECT_EQ(RunFolders::ownerOf(c.prefix, c.name), c.owner) << c.name;
-    EXPECT_EQ(RunFolders::pattern("/tmp", RunFolders::Atari800, 77), "/tmp/orvalle-atari800-77-XXXXXX");
-    EXPECT_EQ(RunFolders::pattern("/a b/c", RunFolders::Arcx, 77), "/a b/c/.orvalle-arcx-77-XXXXXX");
+}
+
+// A run folder is made for this process alone, filled through its
+// descriptor, and goes with its owner: emptied wherever it has been moved
+// meanwhile, and its name taken away only while it stands for it. A link
+// put at its name, and the folder the link leads to, stay as they are.
+TEST(RunFolders, ARunFolderIsEmptiedThroughItsDescriptorWhereverItWasMoved) {
+    TempMachine m;
+    const QString outside = m.root() + "/outside";
+    TempMachine::writeFile(outside + "/keep.txt", "keep");
+    TempMachine::writeFile(outside + "/sub/x.txt", "x");
+    for (const bool moved : {false, true}) {
+        SCOPED_TRACE(moved ? "moved away, a link at its name" : "in its place");
+        const QString parent = m.root() + (moved ? "/moved" : "/in-place"), away = m.root() + "/away";
+        QDir().mkpath(parent);
+        QString path;
+        {
+            const RunFolders::RunFolder run(HeldFolder::open(parent), RunFolders::Arcx);
+            ASSERT_TRUE(run.isOpen());
+            const QStringList names =
+                QDir(parent).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+            ASSERT_EQ(names.size(), 1);
+            EXPECT_EQ(RunFolders::ownerOf(RunFolders::Arcx, names.first()), ::getpid());
+            path = parent + "/" + names.first();
+            EXPECT_EQ(QFileInfo(path).permissions() & 0x7777, QFile::ReadOwner | QFile::WriteOwner |
+                                                                  QFile::ExeOwner | QFile::ReadUser |
+                                                                  QFile::WriteUser | QFile::ExeUser);
+            const HeldFolder out = run.held().make("out");
+            TempMachine::writeFile(out.pathOf("GAME.XEX"), "work");
+            ASSERT_TRUE(QFile::link(outside, out.pathOf("link")));
+            if (moved) {
+                ASSERT_TRUE(QDir().rename(path, away));
+                ASSERT_TRUE(QFile::link(outside, path));
+            }
+        }
+        EXPECT_EQ(QFileInfo(path).isSymLink(), moved);
+        EXPECT_EQ(QFileInfo::exists(path), moved);
+        EXPECT_EQ(QDir(away).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList());
+        EXPECT_EQ(TempMachine::readFile(outside + "/keep.txt"), "keep");
+        EXPECT_EQ(TempMachine::readFile(outside + "/sub/x.txt"), "x");
+    }
 }
 
 TEST(RunFolders, OnlyRealFoldersOfEndedRunsAreRemoved) {
@@ -64,8 +106,8 @@ TEST(RunFolders, OnlyRealFoldersOfEndedRunsAreRemoved) {
                 QFile::link(kept, path);
         }
         TempMachine::writeFile(parent + "/other-555-ffffff/x", "another program's");
-        const QStringList removed =
-            RunFolders::removeLeftOver(parent, prefix, [](qint64 pid) { return pid == 222; });
+        const QStringList removed = RunFolders::removeLeftOver(HeldFolder::open(parent), prefix,
+                                                               [](qint64 pid) { return pid == 222; });
         EXPECT_EQ(removed, QStringList{parent + "/" + prefix + "111-aaaaaa"});
         for (const auto& c : cases)
             EXPECT_EQ(QFileInfo::exists(parent + "/" + prefix + c.name), !c.removed) << c.name;
@@ -103,8 +145,10 @@ TEST(RunFolders, ASwapWithALinkMidwayRemovesNothingBehindTheLink) {
         NameSwapper swapper(run, link);
         if (!swapper.supported()) GTEST_SKIP() << "the file system cannot exchange two names";
         for (int round = 0; round < 300; ++round) {
-            removals += int(
-                RunFolders::removeLeftOver(parent, RunFolders::Arcx, [](qint64) { return false; }).size());
+            removals +=
+                int(RunFolders::removeLeftOver(HeldFolder::open(parent), RunFolders::Arcx, [](qint64) {
+                        return false;
+                    }).size());
             if (!QFileInfo(run).isSymLink() && !QFileInfo::exists(run)) freshRun();
         }
         EXPECT_GT(swapper.swaps(), 0);

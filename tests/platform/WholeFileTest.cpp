@@ -227,6 +227,19 @@ TEST(WholeFile, AMoveReplacesTheTargetWholeOrLeavesBothFiles) {
     EXPECT_EQ(TempMachine::readFile(target), big);
     EXPECT_FALSE(QFileInfo::exists(far));
     EXPECT_EQ(namesIn(m.root() + "/out"), QStringList({"snapshot.png"}));
+
+    // The same between held folders, to a new name.
+    TempMachine::writeFile(far, big);
+    const HeldFolder from = HeldFolder::open(elsewhere.path()), to = HeldFolder::open(m.root() + "/out");
+    {
+        FileSizeLimit full(4000);
+        EXPECT_FALSE(WholeFile::moveNew(from, "shot.png", to, "new.png", &error));
+    }
+    EXPECT_EQ(error, EFBIG);
+    EXPECT_EQ(namesIn(m.root() + "/out"), QStringList({"snapshot.png"}));
+    EXPECT_TRUE(WholeFile::moveNew(from, "shot.png", to, "new.png", &error));
+    EXPECT_EQ(TempMachine::readFile(m.root() + "/out/new.png"), big);
+    EXPECT_FALSE(QFileInfo::exists(far));
 }
 
 }  // namespace
@@ -268,8 +281,11 @@ std::vector<WriteWay> writeWays() {
          }},
         {"move to a new name", false,
          [](const QString& source, const QString& target) {
+             const QFileInfo from(source), to(target);
              int error = 0;
-             WholeFile::moveNew(source, target, &error);
+             WholeFile::moveNew(HeldFolder::open(from.absolutePath()), QFile::encodeName(from.fileName()),
+                                HeldFolder::open(to.absolutePath()), QFile::encodeName(to.fileName()),
+                                &error);
              return error;
          }},
     };

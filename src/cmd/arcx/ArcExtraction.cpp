@@ -5,12 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QSet>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -23,6 +20,8 @@
 #include "cmd/RunFolders.h"
 #include "cmd/arcx/ArcFormat.h"
 #include "cmd/arcx/ArcRun.h"
+#include "platform/Descriptor.h"
+#include "platform/FileError.h"
 #include "platform/HeldFolder.h"
 #include "platform/LineBreaks.h"
 #include "platform/PlainFile.h"
@@ -47,54 +46,12 @@ const QString NotPlainName = QStringLiteral(
     "the name is held by something that is not a plain file (a FIFO, a socket or a device), which is never "
     "opened");
 
-// A descriptor that is closed with its owner.
-class Descriptor {
-public:
-    explicit Descriptor(int fd = -1) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-
-private:
-    int fd_;
-};
-
-// Up to size bytes from offset on (fewer only at the end); -1 on failure.
-qint64 readAt(int fd, char* to, qint64 size, qint64 offset) {
-    qint64 done = 0;
-    while (done < size) {
-        const ssize_t n = ::pread(fd, to + done, size_t(size - done), off_t(offset + done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return -1;
-        if (n == 0) break;
-        done += n;
-    }
-    return done;
-}
-
-// Writes all of it; 0 or the errno of the failure (EFBIG past the file-size
-// limit, as FileSizeSignal has it).
-int writeAll(int fd, const char* from, qint64 size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, from, size_t(size));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return n < 0 ? errno : EIO;
-        from += n;
-        size -= n;
-    }
-    return 0;
-}
-
 // The check sum of an open file, read a piece at a time.
-std::optional<quint16> crcOf(int fd) {
+std::optional<quint16> crcOf(const Descriptor& file) {
     static std::vector<char> buffer(Chunk);
     quint16 crc = 0;
     for (qint64 at = 0;; at += Chunk) {
-        const qint64 n = readAt(fd, buffer.data(), Chunk, at);
+        const qint64 n = file.readAt(buffer.data(), Chunk, at);
         if (n < 0) return std::nullopt;
         if (n > 0) crc = ArcFormat::crc16(QByteArray::fromRawData(buffer.data(), qsizetype(n)), crc);
         if (n < Chunk) return crc;
@@ -102,14 +59,14 @@ std::optional<quint16> crcOf(int fd) {
 }
 
 // Whether two open files hold the same bytes, read a piece at a time.
-bool sameBytes(int one, int other) {
+bool sameBytes(const Descriptor& one, const Descriptor& other) {
     struct stat a {
     }, b{};
-    if (::fstat(one, &a) != 0 || ::fstat(other, &b) != 0 || a.st_size != b.st_size) return false;
+    if (::fstat(one.fd(), &a) != 0 || ::fstat(other.fd(), &b) != 0 || a.st_size != b.st_size) return false;
     std::vector<char> mine(Chunk), theirs(Chunk);
     for (qint64 at = 0;; at += Chunk) {
-        const qint64 n = readAt(one, mine.data(), Chunk, at);
-        if (n < 0 || readAt(other, theirs.data(), Chunk, at) != n) return false;
+        const qint64 n = one.readAt(mine.data(), Chunk, at);
+        if (n < 0 || other.readAt(theirs.data(), Chunk, at) != n) return false;
         if (std::memcmp(mine.data(), theirs.data(), size_t(n)) != 0) return false;
         if (n < Chunk) return true;
     }
@@ -126,24 +83,23 @@ qint64 ourFileSizeLimit() {
 
 // Why a write into folder failed, after it did: the drive is full when the
 // file reached the size we may write or the drive has next to no room left.
-bool driveFull(const QString& folder, qint64 fileSize) {
+bool driveFull(const HeldFolder& folder, qint64 fileSize) {
     const qint64 free = UnpackLimits::freeBytes(folder);
     return fileSize >= ourFileSizeLimit() || (free >= 0 && free < NearlyFull);
 }
 
+// Why the entry arc was on when a signal ended it is not whole.
+QString endedBefore(int signal) {
+    return QStringLiteral("arc was ended (signal %1) before it finished unpacking it").arg(signal);
+}
+
 class Unpacking {
 public:
-    Unpacking(const QString& folder, Outcome& outcome)
-        : folder_(folder), outcome_(outcome), held_(HeldFolder::open(folder, &openError_)) {
-        // Links too, broken ones among them (listed as system entries), and
-        // FIFOs, sockets and devices.
-        for (const QString& name :
-             QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
-            taken_.insert(name.toLower(), name);
+    // target: the folder unpacked into, held for as long as this lives.
+    Unpacking(const HeldFolder& target, Outcome& outcome) : target_(target), outcome_(outcome) {
+        // Links too, broken ones among them, and FIFOs, sockets and devices.
+        for (const QByteArray& name : target.names()) taken_.insert(QFile::decodeName(name).toLower(), name);
     }
-
-    // 0, or the errno of the failure to open the folder.
-    int openError() const { return openError_; }
 
     void leaveOut(const QString& name, const QString& why) {
         outcome_.problems.append(LineBreaks::shown(name) + QStringLiteral(": not unpacked: ") + why);
@@ -171,89 +127,73 @@ public:
         return chosen;
     }
 
-    // Puts a file that arc unpacked whole (open as unpacked, at
-    // unpackedPath) into the folder; why it was not, or the empty text.
-    QString place(const Entry& entry, int unpacked, const QString& unpackedPath) {
-        // Unpacked before counts as unpacked; any other file stays as it is,
-        // and so does a link, whatever it leads to. What is not a plain file
-        // is never opened: a FIFO would wait for a writer.
-        const auto taken = taken_.constFind(entry.name.toLower());
-        if (taken != taken_.cend()) {
-            const QByteArray name = QFile::encodeName(taken.value());
+    // Puts a file that arc unpacked whole (open as unpacked, in the folder
+    // out) into the target by renaming it there; why it was not, or the
+    // empty text.
+    QString place(const Entry& entry, const Descriptor& unpacked, const HeldFolder& out) {
+        QByteArray standing = taken_.value(entry.name.toLower());
+        if (standing.isEmpty()) {
+            // The very file checked: what a bound removes again is this one.
             struct stat st {};
-            if (held_.statAt(name, &st) != 0 || S_ISLNK(st.st_mode) || S_ISDIR(st.st_mode)) return Exists;
-            if (!S_ISREG(st.st_mode)) return NotPlainName;
-            int error = 0;
-            const Descriptor existing(PlainFile::openAt(held_.fd(), name, &error, PlainFile::Links::Refuse));
-            if (!existing.valid()) return error == PlainFile::NotPlain ? NotPlainName : Exists;
-            if (!sameBytes(existing.get(), unpacked)) return Exists;
-        } else {
+            ::fstat(unpacked.fd(), &st);
             // Made durable with the others at the end, by one sync.
-            const QString target = folder_ + QLatin1Char('/') + entry.name;
-            if (int error = 0; !WholeFile::moveNew(unpackedPath, target, &error, WholeFile::Sync::Later))
-                return error == EEXIST                ? Exists
-                       : WholeFile::isDiskFull(error) ? DriveFull
-                                                      : FileError::text(error);
-            made_.append(target);
+            int error = 0;
+            if (WholeFile::moveNew(out, entry.rawName, target_, entry.rawName, &error,
+                                   WholeFile::Sync::Later)) {
+                made_.append({entry.rawName, st.st_dev, st.st_ino});
+                return placed(entry);
+            }
+            if (error != EEXIST) return WholeFile::isDiskFull(error) ? DriveFull : FileError::text(error);
+            // Put there meanwhile, by another run into this folder above all
+            // (two windows unpacking the same archive).
+            standing = entry.rawName;
         }
-        taken_.insert(entry.name.toLower(), entry.name);
-        outcome_.unpacked.append(entry.name);
-        return {};
+        const QString why = sameAsStanding(standing, unpacked);
+        return why.isEmpty() ? placed(entry) : why;
     }
 
     // Puts what this run put into the folder on the disk; false, with the
     // errno, when that failed.
-    bool syncMade(int* error) const { return made_.isEmpty() || WholeFile::syncDrive(folder_, error); }
+    bool syncMade(int* error) const { return made_.isEmpty() || WholeFile::syncDrive(target_, error); }
 
-    // Takes away again what this run put into the folder.
+    // Takes away again what this run put into the folder: each file only
+    // while its name still stands for the file placed.
     void removeMade() {
-        for (const QString& file : made_) QFile::remove(file);
+        for (const Made& file : made_)
+            if (target_.isAt(file.name, file.device, file.inode)) target_.remove(file.name);
+        made_.clear();
     }
 
 private:
-    QString folder_;
-    Outcome& outcome_;
-    int openError_ = 0;
-    HeldFolder held_;
-    QHash<QString, QString> taken_;  // names in the folder, by their lower case
-    QStringList made_;               // host paths of the files this run put there
-};
+    QString placed(const Entry& entry) {
+        taken_.insert(entry.name.toLower(), entry.rawName);
+        outcome_.unpacked.append(entry.name);
+        return {};
+    }
 
-// Writes the copy that arc unpacks, named name in the folder workFd: the
-// entries' headers and packed bytes as they are, and the end mark.
-struct CopyResult {
-    int writeError = 0;  // errno of a write that failed
-    bool readFailed = false;
-    bool ok() const { return writeError == 0 && !readFailed; }
+    // Unpacked before counts as unpacked; any other file stays as it is,
+    // and so does a link, whatever it leads to. What is not a plain file
+    // is never opened: a FIFO would wait for a writer.
+    QString sameAsStanding(const QByteArray& name, const Descriptor& unpacked) const {
+        struct stat st {};
+        if (target_.statAt(name, &st) != 0 || S_ISLNK(st.st_mode) || S_ISDIR(st.st_mode)) return Exists;
+        if (!S_ISREG(st.st_mode)) return NotPlainName;
+        int error = 0;
+        const Descriptor existing(PlainFile::openAt(target_.fd(), name, &error, PlainFile::Links::Refuse));
+        if (!existing.isOpen()) return error == PlainFile::NotPlain ? NotPlainName : Exists;
+        return sameBytes(existing, unpacked) ? QString() : Exists;
+    }
+
+    struct Made {
+        QByteArray name;
+        dev_t device;
+        ino_t inode;
+    };
+    const HeldFolder& target_;
+    Outcome& outcome_;
+    QHash<QString, QByteArray> taken_;  // names in the folder, by their lower case
+    QList<Made> made_;                  // the files this run put there
 };
-CopyResult writeCopy(QFile& archive, const QList<Entry>& entries, int workFd, const char* name) {
-    CopyResult result;
-    const Descriptor copy(
-        ::openat(workFd, name, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!copy.valid()) {
-        result.writeError = errno;
-        return result;
-    }
-    std::vector<char> buffer(Chunk);
-    for (const Entry& entry : entries) {
-        if (!archive.seek(entry.offset)) {
-            result.readFailed = true;
-            return result;
-        }
-        for (qint64 left = entry.archivedSize(); left > 0;) {
-            const qint64 n = archive.read(buffer.data(), std::min(left, Chunk));
-            if (n <= 0) {
-                result.readFailed = true;
-                return result;
-            }
-            if ((result.writeError = writeAll(copy.get(), buffer.data(), n)) != 0) return result;
-            left -= n;
-        }
-    }
-    const char end[ArcFormat::EndMarkSize] = {0x1A, 0};
-    result.writeError = writeAll(copy.get(), end, ArcFormat::EndMarkSize);
-    return result;
-}
 
 // The next batch of entries (by index into entries, from `at` on) that one
 // run of arc may unpack with room bytes left: each of its files may grow to
@@ -280,25 +220,31 @@ std::pair<qsizetype, qint64> nextBatch(const QList<Entry>& entries, const QList<
 Outcome unpack(const QString& archive, const QString& folder, const QString& arcProgram,
                const UnpackLimits& limits) {
     Outcome outcome;
-    // Work folders of runs into this folder that were killed outright.
-    RunFolders::removeLeftOver(folder, RunFolders::Arcx, ShellCommand::isRunning);
-
     // Kept open to the end: the archive may be deleted while we work. Only a
     // plain file: a FIFO would wait for a writer.
-    QFile file;
-    if (int error = 0; !PlainFile::open(file, archive, &error)) {
+    int error = 0;
+    const Descriptor file(PlainFile::open(archive, &error));
+    if (!file.isOpen()) {
         outcome.problems.append(QStringLiteral("cannot be read: ") + FileError::text(error));
         return outcome;
     }
-    const ArcFormat::Listing listing = ArcFormat::read(file);
+    QFile reader;
+    reader.open(file.fd(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle);
+    const ArcFormat::Listing listing = ArcFormat::read(reader);
     if (!listing.damage.isEmpty()) outcome.problems.append(listing.damage);
 
-    Unpacking unpacking(folder, outcome);
-    if (const int error = unpacking.openError()) {
+    // The folder the user chose, wherever links on the way to it lead; all
+    // that follows is made, placed and removed relative to it, so that
+    // another swapping a name in it for a link leads nothing elsewhere.
+    const HeldFolder target = HeldFolder::open(folder, &error);
+    if (!target.isOpen()) {
         outcome.problems.append(QStringLiteral("not unpacked: the folder %1 cannot be read: %2")
                                     .arg(folder, FileError::text(error)));
         return outcome;
     }
+    // Work folders of runs into this folder that were killed outright.
+    RunFolders::removeLeftOver(target, RunFolders::Arcx, ShellCommand::isRunning);
+    Unpacking unpacking(target, outcome);
     const QList<Entry> chosen = unpacking.chosen(listing.entries);
     if (chosen.isEmpty()) return outcome;
     // Why each chosen entry was not unpacked, said in the archive's order at
@@ -318,7 +264,9 @@ Outcome unpack(const QString& archive, const QString& folder, const QString& arc
     // The headers give every size before anything is unpacked: what cannot
     // be written within our own file-size limit is a full drive, and a total
     // past the bounds is refused before arc runs.
-    const qint64 archiveSize = file.size(), ourLimit = ourFileSizeLimit();
+    struct stat archiveStat {};
+    ::fstat(file.fd(), &archiveStat);
+    const qint64 archiveSize = archiveStat.st_size, ourLimit = ourFileSizeLimit();
     QList<qsizetype> todo;
     qint64 claimed = 0;
     for (qsizetype i = 0; i < chosen.size(); ++i) {
@@ -330,23 +278,20 @@ Outcome unpack(const QString& archive, const QString& folder, const QString& arc
         todo.append(i);
         claimed += entry.unpackedSize();
     }
-    if (const UnpackLimits::Room room = limits.room(0, archiveSize, folder); claimed > room.bytes)
+    if (const UnpackLimits::Room room = limits.room(0, archiveSize, target); claimed > room.bytes)
         return stop(limits.reason(room));
     if (todo.isEmpty()) {
         sayWhy();
         return outcome;
     }
 
-    QTemporaryDir work(RunFolders::pattern(folder, RunFolders::Arcx, QCoreApplication::applicationPid()));
-    // arc is given paths relative to its working folder, out.
-    const QString out = work.path() + QStringLiteral("/out");
-    const HeldFolder workFolder = work.isValid() ? HeldFolder::open(work.path()) : HeldFolder();
-    const HeldFolder outFolder = workFolder.isOpen() ? workFolder.make("out") : HeldFolder();
-    if (!outFolder.isOpen()) {
+    // The copy arc unpacks, and out, where it unpacks to (it is given paths
+    // relative to out).
+    RunFolders::RunFolder work(target, RunFolders::Arcx, &error);
+    const HeldFolder out = work.isOpen() ? work.held().make("out", &error) : HeldFolder();
+    if (!out.isOpen()) {
         outcome.problems.append(QStringLiteral("not unpacked: the folder %1 cannot be written: %2")
-                                    .arg(folder, work.isValid()
-                                                     ? QStringLiteral("a folder cannot be made in it")
-                                                     : work.errorString()));
+                                    .arg(folder, FileError::text(error)));
         return outcome;
     }
 
@@ -354,7 +299,7 @@ Outcome unpack(const QString& archive, const QString& folder, const QString& arc
     QString stopped, notStarted;
     for (qsizetype at = 0; at < todo.size();) {
         if ((outcome.stoppedBy = ChildSignals::received()) != 0) break;
-        const UnpackLimits::Room room = limits.room(written, archiveSize, folder);
+        const UnpackLimits::Room room = limits.room(written, archiveSize, target);
         const auto [end, fileLimit] = nextBatch(chosen, todo, at, std::max<qint64>(room.bytes, 0), ourLimit);
         // Not even the next entry fits in what is left: more was written
         // than the headers said, or the drive filled meanwhile.
@@ -365,9 +310,14 @@ Outcome unpack(const QString& archive, const QString& folder, const QString& arc
         QList<Entry> batch;
         for (qsizetype k = at; k < end; ++k) batch.append(chosen.at(todo.at(k)));
 
-        if (const CopyResult copy = writeCopy(file, batch, workFolder.fd(), "in.arc"); !copy.ok()) {
+        const Descriptor copyFile(::openat(work.held().fd(), "in.arc",
+                                           O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
+        const ArcFormat::Copy copy = copyFile.isOpen() ? ArcFormat::writeCopy(file, batch, copyFile)
+                                                       : ArcFormat::Copy{.writeError = errno};
+        if (!copy.ok()) {
             const QString problem =
-                copy.readFailed ? QStringLiteral("it cannot be read from the archive: ") + file.errorString()
+                copy.readError != 0
+                    ? QStringLiteral("it cannot be read from the archive: ") + FileError::text(copy.readError)
                 : WholeFile::isDiskFull(copy.writeError)
                     ? DriveFull
                     : QStringLiteral("the folder %1 cannot be written: %2")
@@ -379,7 +329,7 @@ Outcome unpack(const QString& archive, const QString& folder, const QString& arc
         // Each file arc writes is held to the largest size the headers give.
         const ArcRun::Result run =
             ArcRun::unpackAll(arcProgram, out, QStringLiteral("../in.arc"), fileLimit,
-                              [&] { return limits.overLimits(written, 0, archiveSize, folder); });
+                              [&] { return limits.overLimits(written, 0, archiveSize, target); });
         if (!run.started) {
             notStarted = arcProgram + QStringLiteral(" cannot be started: ") + run.error;
             break;
@@ -391,7 +341,7 @@ Outcome unpack(const QString& archive, const QString& folder, const QString& arc
         qsizetype last = -1;                              // the last file it made
         for (qsizetype k = 0; k < end - at; ++k) {
             struct stat st {};
-            if (outFolder.statAt(batch.at(k).rawName, &st) == 0 && S_ISREG(st.st_mode)) {
+            if (out.statAt(batch.at(k).rawName, &st) == 0 && S_ISREG(st.st_mode)) {
                 sizes[size_t(k)] = st.st_size;
                 written += st.st_size;
                 last = k;
@@ -412,25 +362,29 @@ Outcome unpack(const QString& archive, const QString& folder, const QString& arc
             const Entry& entry = batch.at(k);
             QString& problem = why[todo.at(at + k)];
             const qint64 size = sizes[size_t(k)];
-            const QString unpackedPath = out + QLatin1Char('/') + entry.name;
+            // The entry arc was on when something other than its file-size
+            // limit ended it.
+            const bool endedOnIt = run.signal != 0 && !cut && k == checked - 1;
             if (cut && k == last) {
                 problem = Longer;
             } else if (size < 0) {
-                problem = run.succeeded ? QStringLiteral("arc did not unpack it")
-                                        : QStringLiteral("arc said: ") + LineBreaks::shown(run.said);
+                problem = endedOnIt       ? endedBefore(run.signal)
+                          : run.succeeded ? QStringLiteral("arc did not unpack it")
+                                          : QStringLiteral("arc said: ") + LineBreaks::shown(run.said);
             } else {
                 // Debian's arc ends with 0 though its writes failed, and the
                 // check sum alone does not see zeros missing at the end.
                 const Descriptor unpacked(
-                    PlainFile::openAt(outFolder.fd(), entry.rawName, nullptr, PlainFile::Links::Refuse));
+                    PlainFile::openAt(out.fd(), entry.rawName, nullptr, PlainFile::Links::Refuse));
                 const bool whole =
-                    unpacked.valid() && size == entry.unpackedSize() && crcOf(unpacked.get()) == entry.crc;
-                problem = whole                     ? unpacking.place(entry, unpacked.get(), unpackedPath)
-                          : driveFull(folder, size) ? DriveFull
+                    unpacked.isOpen() && size == entry.unpackedSize() && crcOf(unpacked) == entry.crc;
+                problem = whole                     ? unpacking.place(entry, unpacked, out)
+                          : driveFull(target, size) ? DriveFull
+                          : endedOnIt               ? endedBefore(run.signal)
                                                     : Damaged;
             }
         }
-        for (const Entry& entry : batch) outFolder.remove(entry.rawName);
+        for (const Entry& entry : batch) out.remove(entry.rawName);
         at += checked;
     }
     sayWhy();
@@ -444,7 +398,7 @@ Outcome unpack(const QString& archive, const QString& folder, const QString& arc
                            "then stays")
                 .arg(outcome.stoppedBy));
     if (stopped.isEmpty()) {
-        if (int error = 0; !unpacking.syncMade(&error))
+        if (!unpacking.syncMade(&error))
             outcome.problems.append(
                 QStringLiteral("the unpacked files may not be on the disk (%1)").arg(FileError::text(error)));
         return outcome;

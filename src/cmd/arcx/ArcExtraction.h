@@ -19,20 +19,26 @@
 //   run, in a hidden work folder of this run inside the target folder, given
 //   short relative paths (it refuses long arguments), so that it never meets
 //   a file of the user's (it would ask whether to overwrite it) and never
-//   follows a link;
+//   follows a link. The target and the work folder are held by their
+//   descriptors: the work folder is made, filled, emptied and removed
+//   through them, and arc starts in it through its descriptor, so that
+//   another who swaps a name for a link meanwhile leads nothing elsewhere;
 // - each file arc writes may grow to the largest size the headers give (a
 //   file-size limit on its process), and one run takes only as many entries
 //   as the limits leave room for even if each of its files grew that large;
 //   a file that would grow past it is longer than its header says and left
 //   out, and arc runs again for the entries after it. The free space is
 //   watched while arc runs; past the limits unpacking stops and what this
-//   run put into the folder is removed again;
+//   run put into the folder is removed again, each file only while its name
+//   still stands for the file placed;
 // - each unpacked file whose size and check sum match its header (Debian's
-//   arc ends with 0 though its writes failed) is then moved into the folder,
-//   never over an existing file nor through a link (names compared without
-//   regard to case, as Windows does); a file of that name is compared only
-//   when it is a plain file (a FIFO would wait for a writer); the work folder
-//   goes again;
+//   arc ends with 0 though its writes failed) is then renamed into the
+//   folder, never over an existing file nor through a link (names compared
+//   without regard to case, as Windows does); a file of that name, found
+//   there or put there meanwhile (another run into the same folder), counts
+//   as unpacked when it holds the same bytes, and is compared only when it
+//   is a plain file (a FIFO would wait for a writer); the work folder goes
+//   again;
 // - arc ends with us, and an ending signal stops the unpacking; the work
 //   folders of runs killed outright are removed by the next run into the
 //   same folder.

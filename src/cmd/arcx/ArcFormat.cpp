@@ -3,7 +3,10 @@
 #include <QBuffer>
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <vector>
 
+#include "platform/Descriptor.h"
 #include "platform/Drives.h"
 
 namespace ArcFormat {
@@ -90,18 +93,26 @@ QString nameProblem(const Entry& entry) {
 
 bool knownMethod(int method) { return method >= 1 && method <= 9; }
 
-bool copyEntries(QIODevice& archive, const QList<Entry>& entries, QIODevice& out) {
+Copy writeCopy(const Descriptor& archive, const QList<Entry>& entries, const Descriptor& out) {
     constexpr qint64 Chunk = 64 * 1024;
+    Copy copy;
+    std::vector<char> buffer(Chunk);
     for (const Entry& entry : entries) {
-        if (!archive.seek(entry.offset)) return false;
-        for (qint64 left = entry.headerSize + entry.packedSize; left > 0;) {
-            const QByteArray bytes = archive.read(std::min(left, Chunk));
-            if (bytes.isEmpty() || out.write(bytes) != bytes.size()) return false;
-            left -= bytes.size();
+        for (qint64 at = entry.offset, left = entry.archivedSize(); left > 0;) {
+            const qint64 wanted = std::min(left, Chunk);
+            const qint64 n = archive.readAt(buffer.data(), wanted, at);
+            if (n != wanted) {
+                copy.readError = n < 0 ? errno : ENODATA;
+                return copy;
+            }
+            if ((copy.writeError = out.write(buffer.data(), n)) != 0) return copy;
+            at += n;
+            left -= n;
         }
     }
-    const char end[] = {Mark, '\0'};
-    return out.write(end, 2) == 2;
+    const char end[EndMarkSize] = {Mark, '\0'};
+    copy.writeError = out.write(end, EndMarkSize);
+    return copy;
 }
 
 QByteArray stored(const QList<StoredFile>& files) {

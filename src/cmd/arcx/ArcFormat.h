@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+class Descriptor;
+
 // The ARC archive format, as far as we read and write it ourselves: the
 // list of entries (each a header and its packed bytes) to decide which
 // entries may be unpacked at all, and archives of stored (unpacked) entries.
@@ -55,10 +57,15 @@ QString nameProblem(const Entry& entry);
 // Whether the system's ARC program unpacks this method (1 to 9).
 bool knownMethod(int method);
 
-// Writes to out a new archive holding the given entries of archive, bytes
-// unchanged, and the end mark, a piece at a time; false when a read or a
-// write failed.
-bool copyEntries(QIODevice& archive, const QList<Entry>& entries, QIODevice& out);
+// Writes to the file out a new archive holding the given entries of the
+// file archive, their headers and packed bytes unchanged, and the end mark,
+// a piece at a time: the archive that the system's ARC program is given.
+struct Copy {
+    int readError = 0;   // errno of a read that failed (ENODATA: the archive ended early)
+    int writeError = 0;  // errno of a write that failed
+    bool ok() const { return readError == 0 && writeError == 0; }
+};
+Copy writeCopy(const Descriptor& archive, const QList<Entry>& entries, const Descriptor& out);
 
 struct StoredFile {
     QByteArray name;  // at most 12 bytes

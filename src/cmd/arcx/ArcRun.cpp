@@ -1,11 +1,13 @@
 #include "cmd/arcx/ArcRun.h"
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <QProcess>
 #include <csignal>
 
 #include "cmd/ChildSignals.h"
+#include "platform/HeldFolder.h"
 
 namespace ArcRun {
 namespace {
@@ -23,13 +25,12 @@ QString lastLine(const QByteArray& output) {
 
 }  // namespace
 
-Result unpackAll(const QString& arcProgram, const QString& folder, const QString& archive,
+Result unpackAll(const QString& arcProgram, const HeldFolder& folder, const QString& archive,
                  qint64 fileSizeLimit, const std::function<QString()>& watch) {
     Result result;
     QProcess arc;
     arc.setProgram(arcProgram);
     arc.setArguments({QStringLiteral("xo"), archive});  // o: no question, in a folder that is ours alone
-    arc.setWorkingDirectory(folder);
     arc.setProcessChannelMode(QProcess::MergedChannels);
     arc.setInputChannelMode(QProcess::ManagedInputChannel);
 
@@ -38,7 +39,11 @@ Result unpackAll(const QString& arcProgram, const QString& folder, const QString
     rlimit limit{};
     ::getrlimit(RLIMIT_FSIZE, &limit);
     limit.rlim_cur = rlim_t(fileSizeLimit);
-    result.started = ChildSignals::start(arc, [limit] {
+    // Its working folder through the descriptor, not by a path that
+    // another could swap for a link meanwhile.
+    const int folderFd = folder.fd();
+    result.started = ChildSignals::start(arc, [limit, folderFd] {
+        if (::fchdir(folderFd) != 0) ::_exit(127);
         ::setrlimit(RLIMIT_FSIZE, &limit);
         ::signal(SIGXFSZ, SIG_DFL);
     });

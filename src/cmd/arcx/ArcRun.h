@@ -4,6 +4,8 @@
 #include <QtGlobal>
 #include <functional>
 
+class HeldFolder;
+
 // One run of the system's ARC program over an archive, in a folder of its
 // own: it is killed when a file it writes would grow past a given size (a
 // file-size limit on its process; never give more than ours), it ends with
@@ -20,10 +22,11 @@ struct Result {
 };
 
 // Runs "arcProgram xo archive" in folder (archive relative to it: arc
-// refuses long arguments). watch() is asked now and then while arc runs;
+// refuses long arguments). arc starts in the held folder itself, whatever
+// its path leads to by then. watch() is asked now and then while arc runs;
 // a reason it gives stops arc. Only the end of what arc writes is kept, so
 // that an archive of many entries costs no more memory than one of few.
-Result unpackAll(const QString& arcProgram, const QString& folder, const QString& archive,
+Result unpackAll(const QString& arcProgram, const HeldFolder& folder, const QString& archive,
                  qint64 fileSizeLimit, const std::function<QString()>& watch);
 
 }  // namespace ArcRun

@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <cstdio>
 
 #include "cmd/BatchInterpreter.h"
@@ -24,11 +23,13 @@
 #include "platform/Drives.h"
 #include "platform/EmulatorDialect.h"
 #include "platform/FileSizeSignal.h"
+#include "platform/HeldFolder.h"
 #include "platform/LineBreaks.h"
 #include "platform/PlainFile.h"
 #include "platform/Registry.h"
 #include "platform/Settings.h"
 #include "platform/Shell.h"
+#include "platform/WholeFile.h"
 
 namespace {
 
@@ -136,17 +137,22 @@ int main(int argc, char** argv) {
         Atari800Config::knownRoms(userConfig, [](const QString& path) { return QFileInfo(path).isFile(); });
     Atari800Options::Command command = Atari800Options::forRequest(request, host);
 
-    // The run's configuration lives as long as atari800 does. Runs whose
+    // The run's configuration lives as long as atari800 does, in a folder
+    // of this run made, filled and removed through descriptors. Runs whose
     // adapter was killed outright left theirs behind.
-    RunFolders::removeLeftOver(QDir::tempPath(), RunFolders::Atari800, ShellCommand::isRunning);
-    QTemporaryDir runFolder(
-        RunFolders::pattern(QDir::tempPath(), RunFolders::Atari800, QCoreApplication::applicationPid()));
+    const HeldFolder temporary = HeldFolder::open(QDir::tempPath());
+    RunFolders::removeLeftOver(temporary, RunFolders::Atari800, ShellCommand::isRunning);
+    const RunFolders::RunFolder runFolder(temporary, RunFolders::Atari800);
     QStringList run = program;
     if (!command.configLines.isEmpty()) {
-        QFile config(runFolder.filePath(QStringLiteral("atari800.cfg")));
-        if (runFolder.isValid() && config.open(QIODevice::WriteOnly) &&
-            config.write(Atari800Config::runConfig(userConfig, command.configLines)) >= 0 && config.flush())
-            run << QStringLiteral("-config") << config.fileName();
+        const QByteArray name("atari800.cfg");
+        WholeFile::Writer config(runFolder.held(), name, WholeFile::Temporary::Hidden,
+                                 WholeFile::Sync::Later);
+        // atari800 takes its configuration by path, as a batch line gives
+        // one; the folder is ours alone (mode 0700).
+        if (runFolder.isOpen() && config.write(Atari800Config::runConfig(userConfig, command.configLines)) &&
+            config.commit())
+            run << QStringLiteral("-config") << runFolder.held().pathOf(name);
         else
             command.notes << QStringLiteral(
                 "the configuration of this run cannot be written: atari800's own memory size");
