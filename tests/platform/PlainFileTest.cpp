@@ -23,7 +23,7 @@ using PlainFile::Missing;
 // Only a plain file is opened; a FIFO (whose open would wait for a writer),
 // a socket, a device or a folder is refused at once, and a link where none
 // is followed is refused too. Nothing is made through a link.
-TEST(PlainFile, OnlyAPlainFileIsOpenedAndNothingIsMadeThroughALink) {
+TEST(PlainFile, OnlyAPlainFileIsOpenedAndNothingIsMadeThroughALinkAndEachKindIsTold) {
     TempMachine m;
     const QString root = m.root();
     TempMachine::writeFile(root + "/plain.txt", "plain");
@@ -79,6 +79,23 @@ TEST(PlainFile, OnlyAPlainFileIsOpenedAndNothingIsMadeThroughALink) {
             ::close(fd);
         }
     }
+    // What stands at a name, links followed, as a launch names it to the user.
+    using Kind = PlainFile::Kind;
+    const struct {
+        const char* name;
+        Kind kind;
+    } kinds[] = {
+        {"plain.txt", Kind::Plain}, {"link-to-plain", Kind::Plain},
+        {"a FIFO", Kind::Fifo},     {"link-to-fifo", Kind::Fifo},
+        {"a socket", Kind::Socket}, {"a device node", Kind::Device},
+        {"a folder", Kind::Folder}, {"a link to /dev/zero", Kind::Device},
+        {"missing", Kind::Nothing}, {"broken-link", Kind::Nothing},
+    };
+    for (const auto& c : kinds) {
+        if (unmade.contains(c.name)) continue;
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(PlainFile::kindOf(root + "/" + c.name), c.kind);
+    }
     EXPECT_EQ(TempMachine::readFile(root + "/plain.txt"), "plain+");
     EXPECT_EQ(TempMachine::readFile(root + "/new.txt"), "+");
     EXPECT_FALSE(QFileInfo::exists(root + "/far"));
@@ -86,40 +103,6 @@ TEST(PlainFile, OnlyAPlainFileIsOpenedAndNothingIsMadeThroughALink) {
         if (!unmade.contains(nameOf(kind))) {
             EXPECT_EQ(typeAt(root + "/" + nameOf(kind)), typeOf(kind));
         }
-}
-
-// What stands at a name, links followed, as a launch names it to the user.
-TEST(PlainFile, KindOfTellsWhatStandsAtTheName) {
-    TempMachine m;
-    const QString root = m.root();
-    TempMachine::writeFile(root + "/plain.txt", "plain");
-    QSet<QString> unmade;
-    for (const Special kind : AllSpecials)
-        if (!makeSpecial(kind, root + "/" + nameOf(kind))) unmade.insert(nameOf(kind));
-    QFile::link(root + "/plain.txt", root + "/link-to-plain");
-    QFile::link(root + "/a FIFO", root + "/link-to-fifo");
-    QFile::link(root + "/far/nothing", root + "/broken-link");
-    using Kind = PlainFile::Kind;
-    const struct {
-        const char* name;
-        Kind kind;
-    } cases[] = {
-        {"plain.txt", Kind::Plain},
-        {"link-to-plain", Kind::Plain},
-        {"a FIFO", Kind::Fifo},
-        {"link-to-fifo", Kind::Fifo},
-        {"a socket", Kind::Socket},
-        {"a device node", Kind::Device},
-        {"a link to /dev/zero", Kind::Device},
-        {"a folder", Kind::Folder},
-        {"missing", Kind::Nothing},
-        {"broken-link", Kind::Nothing},
-    };
-    for (const auto& c : cases) {
-        if (unmade.contains(c.name)) continue;
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(PlainFile::kindOf(root + "/" + c.name), c.kind);
-    }
 }
 
 // Each failure of the file layer has its own words; the walls' own errno
