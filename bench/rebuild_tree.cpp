@@ -18,6 +18,7 @@
 #include <cstring>
 
 #include "browser/frmMain.h"
+#include "common/ScriptedUi.h"
 #include "maintenance/frmUtility.h"
 #include "platform/CommandLineOptions.h"
 #include "platform/RuntimeError.h"

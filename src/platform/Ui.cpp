@@ -75,8 +75,8 @@ public:
 
     QString inputBox(const QString& prompt, const QString& title, const QString& defaultText) override {
         bool ok = false;
-        const QString text = QInputDialog::getText(QApplication::activeWindow(), title, prompt, QLineEdit::Normal,
-                                                   defaultText, &ok);
+        const QString text = QInputDialog::getText(QApplication::activeWindow(), title, prompt,
+                                                   QLineEdit::Normal, defaultText, &ok);
         return ok ? text : QString();
     }
 
@@ -115,8 +115,7 @@ void endProgram() {
 void beep() { current->beep(); }
 
 void doEvents() {
-    if (QCoreApplication::instance())
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
 void repaintWhileWaiting() {
@@ -147,23 +146,5 @@ void guard(const std::function<void()>& handler) {
 }
 
 void setBackend(Backend* backend) { current = backend ? backend : &qtBackend; }
-
-ScriptedBackend::ScriptedBackend() { setBackend(this); }
-ScriptedBackend::~ScriptedBackend() { setBackend(nullptr); }
-
-int ScriptedBackend::msgBox(const QString& prompt, int buttons, const QString& title) {
-    shown.append({QStringLiteral("msgbox"), prompt, title, buttons});
-    return msgBoxAnswers.isEmpty() ? Ok : msgBoxAnswers.takeFirst();
-}
-
-QString ScriptedBackend::inputBox(const QString& prompt, const QString& title, const QString& defaultText) {
-    shown.append({QStringLiteral("input"), prompt, title, 0});
-    return inputs.isEmpty() ? defaultText : inputs.takeFirst();
-}
-
-void ScriptedBackend::endProgram() {
-    ended = true;
-    throw ProgramEnded();
-}
 
 }  // namespace Ui

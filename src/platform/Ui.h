@@ -26,7 +26,7 @@ enum : int { Ok = 1, Cancel = 2, Yes = 6, No = 7 };
 
 inline const QString ProgramTitle = QStringLiteral("Orvalle");
 
-// Raised by endProgram() under the scripted backend, so a test sees the end
+// Raised by endProgram() under a backend that stands in for the user (tests), so a test sees the end
 // of the program without the test process ending.
 struct ProgramEnded : std::exception {
     const char* what() const noexcept override { return "program ended"; }
@@ -44,7 +44,8 @@ public:
 
 // A title left empty shows the program's title.
 int msgBox(const QString& prompt, int buttons = OkOnly, const QString& title = QString());
-QString inputBox(const QString& prompt, const QString& title = QString(), const QString& defaultText = QString());
+QString inputBox(const QString& prompt, const QString& title = QString(),
+                 const QString& defaultText = QString());
 [[noreturn]] void endProgram();
 void beep();
 
@@ -67,35 +68,5 @@ void guard(const std::function<void()>& handler);
 
 // Installs a backend (tests); nullptr restores the Qt one.
 void setBackend(Backend* backend);
-
-// The scripted backend for tests: answers come from queues, in order; an
-// empty queue answers Ok / the default text. Every shown text is recorded.
-class ScriptedBackend : public Backend {
-public:
-    ScriptedBackend();   // installs itself
-    ~ScriptedBackend() override;  // restores the Qt backend
-
-    void queueMsgBoxAnswer(int answer) { msgBoxAnswers.append(answer); }
-    void queueInput(const QString& text) { inputs.append(text); }
-    void queueInputCancel() { inputs.append(QString()); }
-
-    struct Shown {
-        QString kind;  // "msgbox" or "input"
-        QString prompt;
-        QString title;
-        int buttons = 0;
-    };
-    QList<Shown> shown;
-    int beeps = 0;
-    bool ended = false;
-
-    int msgBox(const QString& prompt, int buttons, const QString& title) override;
-    QString inputBox(const QString& prompt, const QString& title, const QString& defaultText) override;
-    [[noreturn]] void endProgram() override;
-    void beep() override { ++beeps; }
-
-    QList<int> msgBoxAnswers;
-    QStringList inputs;
-};
 
 }  // namespace Ui

@@ -8,6 +8,7 @@
 #include "browser/frmEditProgram.h"
 #include "browser/frmMain.h"
 #include "common/CaptionsWhole.h"
+#include "common/ScriptedUi.h"
 #include "common/TempMachine.h"
 #include "platform/Ui.h"
 #include "store/Catalogue.h"

@@ -6,6 +6,7 @@
 #include <QToolButton>
 
 #include "browser/frmMain.h"
+#include "common/ScriptedUi.h"
 #include "keys/CaptureFakes.h"
 #include "launch/LaunchTestMachine.h"
 #include "platform/KeyboardBackend.h"

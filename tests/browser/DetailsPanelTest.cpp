@@ -10,6 +10,7 @@
 
 #include "browser/frmMain.h"
 #include "common/CatalogueRows.h"
+#include "common/ScriptedUi.h"
 #include "common/TempMachine.h"
 #include "platform/RuntimeError.h"
 #include "platform/Ui.h"

@@ -12,6 +12,7 @@
 
 #include "browser/frmEditProgram.h"
 #include "common/CatalogueRows.h"
+#include "common/ScriptedUi.h"
 #include "common/TempMachine.h"
 #include "common/WaitUntil.h"
 #include "platform/Ui.h"

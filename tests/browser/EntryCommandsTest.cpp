@@ -13,6 +13,7 @@
 #include "browser/frmEditProgram.h"
 #include "browser/frmMain.h"
 #include "common/CatalogueRows.h"
+#include "common/ScriptedUi.h"
 #include "common/TempMachine.h"
 #include "common/WaitUntil.h"
 #include "platform/Ui.h"

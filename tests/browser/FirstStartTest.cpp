@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "browser/frmMain.h"
+#include "common/ScriptedUi.h"
 #include "common/TempMachine.h"
 #include "platform/Ui.h"
 #include "store/Catalogue.h"

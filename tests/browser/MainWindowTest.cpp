@@ -1,15 +1,16 @@
-#include "browser/frmMain.h"
-#include "common/TempMachine.h"
-#include "platform/Ui.h"
-#include "store/Catalogue.h"
-
+#include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <cstdio>
+
+#include "browser/frmMain.h"
+#include "common/ScriptedUi.h"
+#include "common/TempMachine.h"
+#include "platform/Ui.h"
+#include "store/Catalogue.h"
 
 namespace {
 
@@ -66,15 +67,13 @@ struct MainWindowTest : ::testing::Test {
 
     static QStringList lines(const frmMain& w) {
         QStringList out;
-        for (int i = 0; i < w.prgList->listCount(); ++i)
-            out << w.prgList->list(i);
+        for (int i = 0; i < w.prgList->listCount(); ++i) out << w.prgList->list(i);
         return out;
     }
 
     static QString promptsShown(const Ui::ScriptedBackend& ui) {
         QStringList out;
-        for (const auto& s : ui.shown)
-            out << s.prompt;
+        for (const auto& s : ui.shown) out << s.prompt;
         return out.join(" | ");
     }
 };
@@ -88,7 +87,8 @@ TEST_F(MainWindowTest, MissingCatalogueEndsWithItsMessage) {
         EXPECT_THROW(w.Form_Load(), Ui::ProgramEnded);
     }
     ASSERT_EQ(ui.shown.size(), 1);
-    EXPECT_EQ(ui.shown[0].prompt, "Error! - Cannot locate Atari.mdb - please check the properties of this shortcut");
+    EXPECT_EQ(ui.shown[0].prompt,
+              "Error! - Cannot locate Atari.mdb - please check the properties of this shortcut");
     EXPECT_EQ(ui.shown[0].title, "Orvalle");
     // The folder where it was looked for, for whoever started it from a terminal.
     EXPECT_TRUE(stderrText.contains(QFile::encodeName(machine.atariFolder()))) << stderrText.constData();
@@ -158,7 +158,8 @@ TEST_F(MainWindowTest, FirstStartAsksStoresAndMovesTheDrive) {
     ASSERT_GE(ui.shown.size(), 2);
     EXPECT_EQ(ui.shown[0].prompt, "Are you running Windows XP?");
     EXPECT_EQ(ui.shown[0].buttons & 0x0f, Ui::YesNo);
-    EXPECT_EQ(ui.shown[1].prompt, "Please enter the drive letter and path of where your Atari files are located");
+    EXPECT_EQ(ui.shown[1].prompt,
+              "Please enter the drive letter and path of where your Atari files are located");
     EXPECT_EQ(w.WinVersion, "98");
     EXPECT_EQ(AtariFolder, "E:\\Games\\");
 
@@ -246,12 +247,17 @@ TEST_F(MainWindowTest, ExtensionTestIsASubstringTest) {
         const char* file;
         bool listed;
     } cases[] = {
-        {"D:\\Atari\\Games\\X.ATR", true}, {"D:\\Atari\\Games\\Y.atr", true}, {"D:\\Atari\\Games\\Z.ZIP", false},
-        {"D:\\Atari\\Games\\W.A", true},   {"D:\\Atari\\Games\\V.", true},    {"NODOT", false},
-        {"st", true},                      {"D:\\Atari\\Games\\U.St", true},  {"D:\\Atari\\Games\\T.exe", false},
+        {"D:\\Atari\\Games\\X.ATR", true},
+        {"D:\\Atari\\Games\\Y.atr", true},
+        {"D:\\Atari\\Games\\Z.ZIP", false},
+        {"D:\\Atari\\Games\\W.A", true},
+        {"D:\\Atari\\Games\\V.", true},
+        {"NODOT", false},
+        {"st", true},
+        {"D:\\Atari\\Games\\U.St", true},
+        {"D:\\Atari\\Games\\T.exe", false},
     };
-    for (const auto& c : cases)
-        add("Games", QString::fromLatin1(c.file).section('\\', -1), c.file);
+    for (const auto& c : cases) add("Games", QString::fromLatin1(c.file).section('\\', -1), c.file);
     frmMain w;
     w.Form_Load();
     for (const auto& c : cases)

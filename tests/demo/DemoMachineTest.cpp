@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "common/ScopedPath.h"
+#include "common/ScriptedUi.h"
 #include "common/TempMachine.h"
 #include "common/WaitUntil.h"
 #include "maintenance/frmUtility.h"

@@ -5,11 +5,11 @@
 
 #include "cCommonDialogAccess.h"
 #include "common/ErrorOf.h"
+#include "common/ScriptedCommonDialogs.h"
 #include "dialogs/Printer.h"
 #include "dialogs/StdFont.h"
 #include "dialogs/cCommonDialog.h"
 #include "platform/CommonDialogsColourFont.h"
-#include "platform/CommonDialogsScripted.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 
 #include "cCommonDialogAccess.h"
 #include "common/ErrorOf.h"
+#include "common/ScriptedCommonDialogs.h"
 #include "dialogs/PrinterObject.h"
 #include "dialogs/cCommonDialog.h"
 #include "platform/CommonDialogsPrint.h"
-#include "platform/CommonDialogsScripted.h"
 #include "platform/RuntimeError.h"
 
 namespace {

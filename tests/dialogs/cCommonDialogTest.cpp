@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "common/ScriptedCommonDialogs.h"
 #include "dialogs/cCommonDialog.h"
-#include "platform/CommonDialogsScripted.h"
 #include "platform/RuntimeError.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <functional>
 
+#include "common/ScriptedUi.h"
 #include "common/WithoutFilePrivileges.h"
 #include "keys/CaptureFakes.h"
 #include "keys/PictureCapture.h"

@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QMimeData>
 
+#include "common/ScriptedUi.h"
 #include "launch/DriveSlots.h"
 #include "launch/LaunchTestMachine.h"
 #include "platform/KeyboardBackend.h"

@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 
 #include "browser/frmMain.h"
+#include "common/ScriptedUi.h"
 #include "launch/LaunchTestMachine.h"
 #include "platform/ShellTestFakes.h"
 #include "platform/Ui.h"

@@ -1,15 +1,17 @@
-#include "common/TempMachine.h"
-#include "launch/SettingsPanel.h"
-#include "platform/RegistryReadBack.h"
-#include "platform/Ui.h"
-#include "store/Catalogue.h"
+#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <gtest/gtest.h>
+
+#include "common/ScriptedUi.h"
+#include "common/TempMachine.h"
+#include "launch/SettingsPanel.h"
+#include "platform/RegistryReadBack.h"
+#include "platform/Ui.h"
+#include "store/Catalogue.h"
 
 namespace {
 
@@ -20,15 +22,13 @@ protected:
     QList<int> ticked() const {
         QList<int> out;
         for (int i = 0; i < 3; ++i)
-            if (panel.chkOSType[i]->value() == 1)
-                out << i;
+            if (panel.chkOSType[i]->value() == 1) out << i;
         return out;
     }
     QList<int> picturesShown() const {
         QList<int> out;
         for (int i = 0; i < 9; ++i)
-            if (panel.picAtari[i]->isVisibleTo(&panel))
-                out << i;
+            if (panel.picAtari[i]->isVisibleTo(&panel)) out << i;
         return out;
     }
     // Types into a combo box's text field as the user would.
@@ -64,26 +64,25 @@ TEST_F(SettingsPanelTest, StartsAsDesigned) {
 
     const QList<qint32> ram = {4, 8, 16, 32, 48, 64, 128, 321, 320, 576, 1088};
     ASSERT_EQ(panel.cmbRAM->count(), ram.size());
-    for (int i = 0; i < ram.size(); ++i)
-        EXPECT_EQ(panel.cmbRAM->itemDataOf(i), ram[i]) << i;
+    for (int i = 0; i < ram.size(); ++i) EXPECT_EQ(panel.cmbRAM->itemDataOf(i), ram[i]) << i;
     EXPECT_EQ(panel.cmbRAM->itemText(7), "320 K (compy)");
     EXPECT_EQ(panel.cmbRAM->itemText(10), "1088 K");
     EXPECT_EQ(panel.cmbArtifact->count(), 5);
     EXPECT_EQ(panel.cmbArtifact->itemText(4), "CTIA");
     EXPECT_EQ(panel.cmbStretch->count(), 3);
     EXPECT_EQ(panel.cmbStretch->itemText(2), "Scan Lines");
-    for (auto [box, text] : {std::pair{panel.cmbRAM, "48 K"}, {panel.cmbArtifact, "None"}, {panel.cmbStretch, "None"}}) {
+    for (auto [box, text] :
+         {std::pair{panel.cmbRAM, "48 K"}, {panel.cmbArtifact, "None"}, {panel.cmbStretch, "None"}}) {
         EXPECT_EQ(box->text(), text);
         EXPECT_EQ(box->listIndex(), -1);
         EXPECT_TRUE(box->isEditable());
     }
     EXPECT_EQ(panel.cmbResCart->count(), 0);
 
-    const std::map<int, QString> labels = {{3, "Artifacting:"}, {4, "Stretching:"}, {5, "Memory:"},
-                                           {6, "Operating System:"}, {7, "Video Sys."}, {8, "Basic Cart."},
+    const std::map<int, QString> labels = {{3, "Artifacting:"},       {4, "Stretching:"}, {5, "Memory:"},
+                                           {6, "Operating System:"},  {7, "Video Sys."},  {8, "Basic Cart."},
                                            {9, "Resident Cartridge:"}};
-    for (const auto& [i, text] : labels)
-        EXPECT_EQ(panel.lblLabel.at(i)->text(), text) << i;
+    for (const auto& [i, text] : labels) EXPECT_EQ(panel.lblLabel.at(i)->text(), text) << i;
     EXPECT_EQ(SettingsPanel::defaultPicture().size(), QSize(336, 240));
     EXPECT_FALSE(panel.InOSTypeClick);
 }
@@ -95,10 +94,10 @@ TEST_F(SettingsPanelTest, MachineBoxesActAsOneChoiceWithItsMemoryLimit) {
         const char* ramAfter;
         int indexAfter;  // -2: as before the click
     } cases[] = {
-        {"128 K", 0, "48 K", 4},           {"16 K", 0, "16 K", -2},
-        {"32 K", 2, "64 K", 5},            {"320 K (compy)", 2, "320 K (compy)", -2},
-        {"lots", 2, "64 K", 5},            {"lots", 1, "lots", -1},
-        {"576 K", 1, "48 K", 4},           {"64 K", 2, "64 K", -2},
+        {"128 K", 0, "48 K", 4}, {"16 K", 0, "16 K", -2},
+        {"32 K", 2, "64 K", 5},  {"320 K (compy)", 2, "320 K (compy)", -2},
+        {"lots", 2, "64 K", 5},  {"lots", 1, "lots", -1},
+        {"576 K", 1, "48 K", 4}, {"64 K", 2, "64 K", -2},
     };
     for (const Case& c : cases) {
         panel.chkOSType[c.machine == 0 ? 1 : 0]->click();  // start from another machine

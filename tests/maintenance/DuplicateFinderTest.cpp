@@ -12,6 +12,7 @@
 #include <QThread>
 #include <functional>
 
+#include "common/ScriptedUi.h"
 #include "common/TempMachine.h"
 #include "maintenance/DuplicateFinder.h"
 #include "maintenance/frmUtility.h"

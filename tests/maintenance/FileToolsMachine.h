@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QString>
 
+#include "common/ScriptedUi.h"
 #include "common/TempMachine.h"
 #include "platform/Ui.h"
 #include "store/SharedState.h"

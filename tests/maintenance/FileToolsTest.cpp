@@ -10,6 +10,7 @@
 
 #include "common/ErrorOf.h"
 #include "common/ScopedPath.h"
+#include "common/ScriptedUi.h"
 #include "common/TempMachine.h"
 #include "common/WatchedFifo.h"
 #include "maintenance/FileTools.h"

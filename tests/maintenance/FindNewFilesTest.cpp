@@ -11,13 +11,14 @@
 #include <QTimer>
 
 #include "common/FileSizeLimit.h"
+#include "common/ScriptedUi.h"
 #include "common/TempMachine.h"
 #include "maintenance/FileTools.h"
 #include "maintenance/FindNewFiles.h"
 #include "maintenance/cCRC32.h"
 #include "maintenance/frmUtility.h"
-#include "platform/Ui.h"
 #include "platform/ReadSignal.h"
+#include "platform/Ui.h"
 #include "store/Catalogue.h"
 
 using namespace AtariModules;
@@ -297,7 +298,8 @@ TEST_F(FindNewFiles, WindowStopsAtAFileWhoseCommandTheInterpreterDidNotRead) {
     write("__NEW/Alpha.atr", "alpha");
     write("__NEW/Beta.atr", "beta");
     QDir().mkpath(host("_Unique"));
-    const QString mute = TempMachine::writeFile(machine.root() + "/bin/mute-cmd", "#!/bin/sh\nexec sleep 1000\n");
+    const QString mute =
+        TempMachine::writeFile(machine.root() + "/bin/mute-cmd", "#!/bin/sh\nexec sleep 1000\n");
     QFile::setPermissions(mute, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("ORVALLE_CMD", QFile::encodeName(mute));
     ReadSignal::setWaitMilliseconds(300);
@@ -307,9 +309,10 @@ TEST_F(FindNewFiles, WindowStopsAtAFileWhoseCommandTheInterpreterDidNotRead) {
     ReadSignal::setWaitMilliseconds(5000);
 
     ASSERT_EQ(prompts().size(), 1) << prompts().join("\n---\n").toStdString();
-    EXPECT_TRUE(prompts().at(0).startsWith("Stopped at D:\\Atari\\__NEW\\Alpha.atr: nothing after it was "
-                                          "done.\n\nC:\\rundos.bat was not run: its interpreter " +
-                                          mute + " did not read it"))
+    EXPECT_TRUE(
+        prompts().at(0).startsWith("Stopped at D:\\Atari\\__NEW\\Alpha.atr: nothing after it was "
+                                   "done.\n\nC:\\rundos.bat was not run: its interpreter " +
+                                   mute + " did not read it"))
         << prompts().at(0).toStdString();
     EXPECT_EQ(ui.shown.at(0).title, "Orvalle");
     EXPECT_TRUE(TempMachine::readFile(machine.driveC() + "/rundos.bat").contains("Alpha.atr"));

@@ -8,6 +8,7 @@
 #include <QDirIterator>
 #include <QFile>
 
+#include "common/ScriptedUi.h"
 #include "common/TempMachine.h"
 #include "maintenance/AtariScanners.h"
 #include "maintenance/DuplicateFinder.h"

@@ -12,6 +12,7 @@
 #include <QTreeWidget>
 #include <QWheelEvent>
 
+#include "common/ScriptedUi.h"
 #include "common/TempMachine.h"
 #include "common/WaitUntil.h"
 #include "common/WithoutFilePrivileges.h"

@@ -12,6 +12,7 @@
 #include <QPushButton>
 
 #include "common/CatalogueRows.h"
+#include "common/ScriptedUi.h"
 #include "common/TempMachine.h"
 #include "common/WaitUntil.h"
 #include "launch/Launcher.h"

@@ -5,6 +5,7 @@
 #include <QTabWidget>
 
 #include "common/CaptionsWhole.h"
+#include "common/ScriptedUi.h"
 #include "common/TempMachine.h"
 #include "maintenance/frmUtility.h"
 #include "platform/Ui.h"

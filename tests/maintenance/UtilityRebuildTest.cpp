@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include "browser/frmMain.h"
+#include "common/ScriptedUi.h"
 #include "common/TempMachine.h"
 #include "maintenance/RebuildTestRows.h"
 #include "maintenance/frmUtility.h"

@@ -13,10 +13,11 @@
 #include <QTreeWidget>
 
 #include "browser/frmMain.h"
+#include "common/ScriptedCommonDialogs.h"
+#include "common/ScriptedUi.h"
 #include "common/TempMachine.h"
 #include "maintenance/frmUtility.h"
 #include "platform/CommonDialogs.h"
-#include "platform/CommonDialogsScripted.h"
 #include "platform/Ui.h"
 #include "store/Catalogue.h"
 

@@ -11,6 +11,7 @@
 #include <QTextDocument>
 #include <QTextLayout>
 
+#include "common/ScriptedUi.h"
 #include "dialogs/WhenShown.h"
 #include "platform/PathBreaks.h"
 #include "platform/Ui.h"

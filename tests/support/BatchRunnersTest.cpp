@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "common/ErrorOf.h"
+#include "common/ScriptedUi.h"
 #include "common/TempMachine.h"
 #include "platform/RuntimeError.h"
 #include "platform/ShellTestFakes.h"
@@ -181,7 +182,8 @@ TEST_F(BatchRunners, ALineBreakInABatchLineIsRefusedBeforeAnythingIsWrittenOrSta
         } catch (const RuntimeError& e) {
             EXPECT_EQ(e.number(), 52) << c.batch;
             const QString expected =
-                QStringLiteral("Nothing was written to C:\\%1 and nothing was started. This line holds a line break")
+                QStringLiteral(
+                    "Nothing was written to C:\\%1 and nothing was started. This line holds a line break")
                     .arg(c.batch);
             EXPECT_TRUE(e.description().startsWith(expected)) << e.description().toStdString();
             EXPECT_TRUE(e.description().contains(c.shown)) << e.description().toStdString();

@@ -1,4 +1,4 @@
-#include "platform/CommonDialogsScripted.h"
+#include "common/ScriptedCommonDialogs.h"
 
 #include <stdexcept>
 
