@@ -206,6 +206,10 @@ namespace {
 // The drive letter of a full folder path, as the line that changes to it.
 QString driveLine(const QString& sPath) { return sPath.left(1).toUpper() + QLatin1Char(':'); }
 
+// The folder that the drive line and the cd line (cd "\...\") at the head
+// of a tool's batch file lead the interpreter to.
+QString folderOfLines(const QStringList& lines) { return lines.at(0) + lines.at(1).mid(4).chopped(1); }
+
 }  // namespace
 
 QStringList UnArcBatchLines(const QString& sPath, const QString& sName) {
@@ -277,19 +281,21 @@ QStringList UnArcFolder(const QString& sPath, const QString& sPattern) {
         const auto removeMade = [&] {
             if (made) folder.removeFolder(target);
         };
-        // The batch lines name the folder by its path; the archive is the
-        // one the held folder holds only while that path leads to it.
-        if (!LeadsTo(sFolder, folder)) {
+        // The batch lines name the folder by its path (a path by nature: the
+        // interpreter finds it so); the archive they unpack is the one the
+        // held folder holds only while that path leads to it.
+        const QStringList lines = UnArcBatchLines(sFolder, name);
+        if (!LeadsTo(folderOfLines(lines), folder)) {
             removeMade();
             self.leftAlone(sFolder + name,
-                           QStringLiteral("kept: not unpacked: ") + NoLongerLeadsThere(sFolder));
+                           QStringLiteral("kept: not unpacked: ") + NoLongerLeadsThere(folderOfLines(lines)));
             return;
         }
         const std::optional<FileIdentity> archive = IdentityAt(folder, name);
         ReadSignal::RunEnd end = ReadSignal::RunEnd::CutShort;
         try {
             end = RunBatchFileToEnd(
-                RunFileBatch, UnArcBatchLines(sFolder, name),
+                RunFileBatch, lines,
                 {{QStringLiteral("The folder"), sFolder}, {QStringLiteral("The archive"), name}},
                 WindowStyle::MinimizedFocus, QStringLiteral("c:\\runfile.bat"));
         } catch (const RuntimeError& e) {
@@ -337,13 +343,14 @@ QStringList UnpackArchives(const QString& sPath, const QString& sPattern, ZipExt
                 if (const QString missing = missingExtractor(AtariFolder + QStringLiteral("arcx"));
                     !missing.isEmpty()) {
                     self.leftAlone(sFolder + name, missing);
-                } else if (!LeadsTo(sFolder, folder)) {
-                    // The batch lines name the folder by its path.
-                    self.leftAlone(sFolder + name,
-                                   QStringLiteral("not unpacked: ") + NoLongerLeadsThere(sFolder));
+                } else if (const QStringList lines = UnpackBatchLines(sFolder, name, AtariFolder);
+                           !LeadsTo(folderOfLines(lines), folder)) {
+                    // The batch lines name the folder by its path, a path by nature.
+                    self.leftAlone(sFolder + name, QStringLiteral("not unpacked: ") +
+                                                       NoLongerLeadsThere(folderOfLines(lines)));
                 } else {
                     try {
-                        RunBatchFile(RunMeBatch, UnpackBatchLines(sFolder, name, AtariFolder),
+                        RunBatchFile(RunMeBatch, lines,
                                      {{QStringLiteral("The folder"), sFolder},
                                       {QStringLiteral("The archive"), name},
                                       {QStringLiteral("The Atari folder"), AtariFolder}},
