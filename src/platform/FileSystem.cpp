@@ -90,26 +90,11 @@ QList<Entry> listOpen(DIR* dir, const QByteArray& folder, const QString& pattern
     return inOrder(found);
 }
 
-// openError, when given, receives the errno of a folder that cannot be
-// opened (ENOENT for an empty host path); the list is empty then.
-QList<Entry> listHost(const QString& hostFolder, const QString& pattern, int filter,
-                      int* openError = nullptr) {
-    if (hostFolder.isEmpty()) {
-        if (openError) *openError = ENOENT;
-        return {};
-    }
+// A folder that cannot be opened (or an empty host path) gives an empty list.
+QList<Entry> listHost(const QString& hostFolder, const QString& pattern, int filter) {
     const QByteArray folder = encode(hostFolder);
-    DIR* dir = ::opendir(folder.constData());
-    if (!dir) {
-        if (openError) *openError = errno;
-        return {};
-    }
-    return listOpen(dir, folder, pattern, filter, nullptr);
-}
-
-[[noreturn]] void raiseListingError(int error) {
-    raise(error == ENOENT || error == ENOTDIR ? ErrorNumber::PathNotFound
-                                              : numberForErrno(error, ErrorNumber::PathFileAccessError));
+    DIR* dir = hostFolder.isEmpty() ? nullptr : ::opendir(folder.constData());
+    return dir ? listOpen(dir, folder, pattern, filter, nullptr) : QList<Entry>();
 }
 
 // stat of an existing file or folder, 53 when missing.
@@ -169,14 +154,6 @@ QList<Entry> listFolder(const QString& folder, const QString& pattern, int filte
     return listHost(host, pattern.isEmpty() ? QStringLiteral("*") : pattern, filter);
 }
 
-QList<Entry> listHostFolder(const QString& hostFolder, const QString& pattern, int filter) {
-    int error = 0;
-    QList<Entry> entries =
-        listHost(hostFolder, pattern.isEmpty() ? QStringLiteral("*") : pattern, filter, &error);
-    if (error != 0) raiseListingError(error);
-    return entries;
-}
-
 QList<Entry> listHeld(const HeldFolder& folder, const QString& pattern, int filter,
                       QList<Entry>* passedOver) {
     // A descriptor of its own: the listing's position is not shared with the hold.
@@ -185,7 +162,7 @@ QList<Entry> listHeld(const HeldFolder& folder, const QString& pattern, int filt
     if (!dir) {
         const int error = errno;
         if (fd >= 0) ::close(fd);
-        raiseListingError(error);
+        raise(numberForErrno(error, ErrorNumber::PathFileAccessError));
     }
     return listOpen(dir, encode(folder.path()), pattern.isEmpty() ? QStringLiteral("*") : pattern, filter,
                     passedOver);

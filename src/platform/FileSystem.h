@@ -59,11 +59,6 @@ struct Entry {
 QList<Entry> list(const QString& pathPattern, int filter = Normal);
 // The same for a folder (with or without its final "\") and a pattern.
 QList<Entry> listFolder(const QString& folder, const QString& pattern, int filter = Normal);
-// The same for a folder given by its host path, for walkers that carry the
-// host path of the folder they are in and so need not resolve every path
-// again. A folder that cannot be listed raises: 76 when it is missing or not
-// a folder, 75 (or 70) when it cannot be read.
-QList<Entry> listHostFolder(const QString& hostFolder, const QString& pattern, int filter = Normal);
 // The same for a held folder, listed through its descriptor: a walk that
 // holds each folder it enters lists the very folder it holds, wherever its
 // path leads meanwhile. passedOver, when given, receives the entries that
