@@ -7,7 +7,8 @@ class HeldFolder;
 namespace AtariModules {
 
 // The rename command handed to the command interpreter:
-// Ren "folder+oldName" "newName".
+// Ren "folder+oldName" "newName". A path by nature: the interpreter finds
+// the file by it (see RenameThroughBatch).
 QString RenameCommand(const QString& folder, const QString& oldName, const QString& newName);
 
 // Whether name is taken in the held folder as the interpreter's "Ren" would

@@ -38,7 +38,8 @@ struct DiskFileGroup {
 // returns its groups. The catalogue is closed again before this returns.
 QList<DiskFileGroup> ListDiskFiles(const QString& sSource);
 
-// The copy line for a group's kept file: Copy "path" "destination+name".
+// The copy line for a group's kept file: Copy "path" "destination+name",
+// a path by nature, as the listing found it.
 // A path or destination holding a double quote would end its quotes early
 // and name another file, one holding a line break would split the line:
 // RuntimeError 52.

@@ -46,7 +46,9 @@ struct FindNewFilesReport {
 QString NewFileTargetName(const QString& name);
 
 // The copy command handed to the command interpreter (the rename command
-// is RenameCommand of BatchRename.h).
+// is RenameCommand of BatchRename.h). It names the file by its path, as a
+// batch line can only do; the walk checks that the path leads to the folder
+// it holds just before it hands the line over.
 QString CopyCommand(const QString& folder, const QString& name, const QString& destination,
                     const QString& targetName);
 
