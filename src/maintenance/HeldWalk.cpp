@@ -10,22 +10,11 @@
 #include "platform/RuntimeError.h"
 
 namespace AtariModules {
-namespace {
-
-[[noreturn]] void raiseCannotOpen(int error) {
-    if (error == ENOENT || error == ENOTDIR)
-        throw RuntimeError(ErrorNumber::PathNotFound, QStringLiteral("Path not found"));
-    if (error == EBUSY || error == ETXTBSY)
-        throw RuntimeError(ErrorNumber::PermissionDenied, QStringLiteral("Permission denied"));
-    throw RuntimeError(ErrorNumber::PathFileAccessError, QStringLiteral("Path/File access error"));
-}
-
-}  // namespace
 
 HeldFolder OpenWalkedFolder(const QString& sFolder) {
     int error = 0;
     HeldFolder folder = HeldFolder::open(FileSystem::hostPath(sFolder), &error);
-    if (!folder.isOpen()) raiseCannotOpen(error);
+    if (!folder.isOpen()) FileSystem::RaiseFolderError(error);
     return folder;
 }
 
@@ -39,7 +28,7 @@ HeldFolder EnterSubfolder(const HeldFolder& folder, const QString& name, QString
     else if (error == ENOTDIR)
         *why = QStringLiteral("not entered: it is no longer a folder");
     else
-        raiseCannotOpen(error);
+        FileSystem::RaiseFolderError(error);
     return subfolder;
 }
 
@@ -53,16 +42,14 @@ QString NoLongerLeadsThere(const QString& sFolder) {
 }
 
 QString UnholdableName(const QString& name) {
-    static const QString forbidden = QStringLiteral("\\:\"*?<>|");
-    for (const QChar c : name) {
-        if (c == QLatin1Char('\r') || c == QLatin1Char('\n'))
-            return QStringLiteral("its name holds a line break, which no Windows name can hold");
-        if (c.unicode() < 0x20)
-            return QStringLiteral("its name holds a control character, which no Windows name can hold");
-        if (forbidden.contains(c))
-            return QStringLiteral("its name holds %1, which no Windows name can hold").arg(c);
-    }
-    return QStringLiteral("its name is not text in this system's encoding");
+    const qsizetype at = Drives::unholdableAt(name);
+    if (at < 0) return QStringLiteral("its name is not text in this system's encoding");
+    const QChar c = name.at(at);
+    if (c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+        return QStringLiteral("its name holds a line break, which no Windows name can hold");
+    if (c.unicode() < 0x20)
+        return QStringLiteral("its name holds a control character, which no Windows name can hold");
+    return QStringLiteral("its name holds %1, which no Windows name can hold").arg(c);
 }
 
 std::optional<FileIdentity> IdentityAt(const HeldFolder& folder, const QString& name) {

@@ -154,6 +154,8 @@ QList<Entry> listFolder(const QString& folder, const QString& pattern, int filte
     return listHost(host, pattern.isEmpty() ? QStringLiteral("*") : pattern, filter);
 }
 
+void RaiseFolderError(int error) { raise(numberForErrno(error, ErrorNumber::PathFileAccessError)); }
+
 QList<Entry> listHeld(const HeldFolder& folder, const QString& pattern, int filter,
                       QList<Entry>* passedOver) {
     // A descriptor of its own: the listing's position is not shared with the hold.
@@ -162,7 +164,7 @@ QList<Entry> listHeld(const HeldFolder& folder, const QString& pattern, int filt
     if (!dir) {
         const int error = errno;
         if (fd >= 0) ::close(fd);
-        raise(numberForErrno(error, ErrorNumber::PathFileAccessError));
+        RaiseFolderError(error);
     }
     return listOpen(dir, encode(folder.path()), pattern.isEmpty() ? QStringLiteral("*") : pattern, filter,
                     passedOver);

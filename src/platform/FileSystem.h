@@ -66,6 +66,10 @@ QList<Entry> listFolder(const QString& folder, const QString& pattern, int filte
 // well as they can be, for messages). 75 (or 70) when it cannot be read.
 QList<Entry> listHeld(const HeldFolder& folder, const QString& pattern, int filter = Normal,
                       QList<Entry>* passedOver = nullptr);
+// Raises the error of a folder that could not be opened or listed (errno
+// error): 76 when it is missing or not a folder, 70 when it is busy, 75
+// otherwise.
+[[noreturn]] void RaiseFolderError(int error);
 // One line on stderr, once per run for each path, for a host file that is
 // passed over because its name cannot be a Windows name.
 void reportPassedOver(const QByteArray& hostPath);
