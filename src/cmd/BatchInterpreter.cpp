@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QStringDecoder>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 #include "cmd/AssociationHint.h"
@@ -377,7 +378,12 @@ bool BatchInterpreter::startProcess(const QStringList& argv, bool wait) {
     }
     process.waitForFinished(-1);
     if (process.exitStatus() == QProcess::CrashExit) {
-        fail(QStringLiteral("%1 ended abnormally").arg(shown));
+        // The exit code of a program that a signal ended is the signal's number.
+        programKilled_ = true;
+        fail(QStringLiteral("%1 was ended by signal %2 (%3)")
+                 .arg(shown)
+                 .arg(process.exitCode())
+                 .arg(QString::fromLocal8Bit(::strsignal(process.exitCode()))));
     } else {
         note(QStringLiteral("ran %1, exit code %2").arg(shown).arg(process.exitCode()));
         if (process.exitCode() != 0) complete_ = false;

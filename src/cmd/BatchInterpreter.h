@@ -55,6 +55,8 @@ public:
     // Whether every line run so far did its work and every program waited
     // for ended with exit code 0.
     bool complete() const { return complete_; }
+    // Whether a program waited for was ended by a signal (killed, or a crash).
+    bool programKilled() const { return programKilled_; }
 
     // Runs the batch file's lines, and those of each batch file it hands
     // over to; the Windows names are used in the log only.
@@ -111,6 +113,7 @@ private:
     QString batchName_;
     int lineNumber_ = 0;
     bool complete_ = true;
+    bool programKilled_ = false;
 };
 
 // Appends one line, with time and process id, to orvalle-cmd.log in the

@@ -1,8 +1,11 @@
 #include "cmd/FileCommands.h"
 
-#include <QDir>
+#include <fcntl.h>
+#include <stdio.h>
+
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 
 #include "platform/Drives.h"
 #include "platform/FileSystem.h"
@@ -126,8 +129,19 @@ Outcome renameFile(const QString& source, const QString& newName) {
     const QString existing = Drives::toHost(folderOf(source) + newName);
     if (QFileInfo::exists(existing) && !sameFile(existing, from))
         return {false, QStringLiteral("A duplicate file name exists, or the file cannot be found.")};
-    if (!QDir().rename(from, hostFolder + QLatin1Char('/') + newName))
-        return {false, QStringLiteral("Access is denied.")};
+    // Both names relative to one held folder: the file takes its new name in
+    // the folder where it was found, and a swap of the path meanwhile moves
+    // nothing into another folder.
+    const HeldFolder folder = HeldFolder::open(hostFolder);
+    const QByteArray oldEntry = QFile::encodeName(QFileInfo(from).fileName());
+    const QByteArray newEntry = QFile::encodeName(newName);
+    int renamed = folder.isOpen() ? ::renameat2(folder.fd(), oldEntry.constData(), folder.fd(),
+                                                newEntry.constData(), RENAME_NOREPLACE)
+                                  : -1;
+    // A file system without the no-replace rename; the name was found free above.
+    if (renamed != 0 && folder.isOpen() && errno == EINVAL)
+        renamed = ::renameat(folder.fd(), oldEntry.constData(), folder.fd(), newEntry.constData());
+    if (renamed != 0) return {false, QStringLiteral("Access is denied.")};
     return {true, QStringLiteral("renamed")};
 }
 

@@ -83,6 +83,8 @@ int main(int argc, char** argv) {
     interpreter.tellUser = [&messages](const QString& text) { messages.show(text); };
     interpreter.waitForEachProgram = signal.endAsked();
     interpreter.run(*lines, shownName);
-    signal.ended(interpreter.complete());
+    signal.ended(interpreter.complete()        ? ReadSignal::RunEnd::Complete
+                 : interpreter.programKilled() ? ReadSignal::RunEnd::Killed
+                                               : ReadSignal::RunEnd::Incomplete);
     return 0;
 }

@@ -31,16 +31,14 @@ struct TypeEnding {
 // First match wins. Every ending is the whole of the name's last four
 // characters, ".st" of its last three.
 constexpr TypeEnding kTypeEndings[] = {
-    {".xex", 0}, {".bin", 0}, {".cas", 0}, {".bas", 0}, {".rom", 0}, {".lst", 0},
-    {".atr", 1}, {".dcm", 1}, {".xfd", 1}, {".xfz", 1}, {".atz", 1}, {".pro", 1},
-    {".msa", 3}, {".st", 3},  {".a26", 4}, {".a52", 5}, {".a78", 6}, {".jag", 7},
-    {".lnx", 8},
+    {".xex", 0}, {".bin", 0}, {".cas", 0}, {".bas", 0}, {".rom", 0}, {".lst", 0}, {".atr", 1},
+    {".dcm", 1}, {".xfd", 1}, {".xfz", 1}, {".atz", 1}, {".pro", 1}, {".msa", 3}, {".st", 3},
+    {".a26", 4}, {".a52", 5}, {".a78", 6}, {".jag", 7}, {".lnx", 8},
 };
 
 int typeCode(const QString& lowerName) {
     for (const TypeEnding& t : kTypeEndings)
-        if (lowerName.endsWith(QLatin1String(t.ending)))
-            return t.type;
+        if (lowerName.endsWith(QLatin1String(t.ending))) return t.type;
     return -1;
 }
 
@@ -63,17 +61,14 @@ public:
     explicit RowBatch(Catalogue& db) : db_(db), own_(sqlite3_get_autocommit(db.connection().handle()) != 0) {}
 
     void beforeAdd() {
-        if (own_ && !transaction_)
-            transaction_ = db_.transaction();
+        if (own_ && !transaction_) transaction_ = db_.transaction();
     }
     void added() {
-        if (transaction_ && ++pending_ >= kRowsPerCommit)
-            commit();
+        if (transaction_ && ++pending_ >= kRowsPerCommit) commit();
     }
     void commit() {
         pending_ = 0;
-        if (auto transaction = std::move(transaction_))
-            transaction->commit();
+        if (auto transaction = std::move(transaction_)) transaction->commit();
     }
     // The rows added before a failure stay; a failing commit must not hide
     // the error that ended the walk.
@@ -99,9 +94,9 @@ public:
     OrderedProgramRows(Catalogue& rs, RowBatch& batch, qint16 iTabNumber, const QString& sCategory)
         : rs_(rs), batch_(batch), tabNumber_(iTabNumber), category_(sCategory) {}
 
-    void add(const QString& sPath, const QString& hostFolder, const QString& name) {
+    void add(const QString& sPath, const std::shared_ptr<const HeldFolder>& folder, const QString& name) {
         files_.push_back({sPath, name});
-        crcs_.add(sPath + name, hostFolder + QLatin1Char('/') + name);
+        crcs_.add(sPath + name, folder, name);
         while (files_.size() > kFilesAhead) writeNext();
     }
     void writeAll() {
@@ -170,8 +165,8 @@ void runInBatches(FolderWalk& walk, RowBatch& batch, const QString& sPath,
 
 }  // namespace
 
-NewProgram ProgramRow(qint16 iTabNumber, const QString& sCategory, const QString& sPath, const QString& fileName,
-                      qint32 crc) {
+NewProgram ProgramRow(qint16 iTabNumber, const QString& sCategory, const QString& sPath,
+                      const QString& fileName, qint32 crc) {
     const QString lower = fileName.toLower();
     const qsizetype size = fileName.size();
     NewProgram row;  // FileName2..4 " ", Rating 0, MachineType 1, Basic the table's default
@@ -193,36 +188,41 @@ QString CartridgeName(const QString& fileName) {
 }
 
 QString ScanPrograms(Catalogue& rs, qint16 iTabNumber, const QString& sCategory, const QString& sPath,
-                     const QString& sSpec, const QString& sFilter, int /*iExtra*/) {
-    if (isLeftOut(sPath))
-        return {};
+                     const QString& sSpec, const QString& sFilter, int /*iExtra*/, QStringList* passedOver) {
+    if (isLeftOut(sPath)) return {};
     RowBatch batch(rs);
     // A file that cannot be opened or read is still catalogued, with CRC 0.
     OrderedProgramRows rows(rs, batch, iTabNumber, sCategory);
     FolderWalk walk(
         sSpec, sFilter,
-        [&](const QString& folder, const QString& hostFolder, const QString& name) {
+        [&](const QString& folder, const std::shared_ptr<const HeldFolder>& held, const QString& name) {
             if (isDatabaseFile(name.toLower()) || !IsCatalogueExtension(GetFileExtension(name))) return;
-            rows.add(folder, hostFolder, name);
+            rows.add(folder, held, name);
         },
         isLeftOut);
     runInBatches(walk, batch, sPath, &rows);
+    if (passedOver) *passedOver += walk.passedOver();
     return {};
 }
 
-QString ScanCartridges(Catalogue& rs, qint16 /*iTabNumber*/, const QString& /*sCategory*/, const QString& sPath,
-                       const QString& sSpec, const QString& sFilter, int /*iExtra*/) {
-    if (isLeftOut(sPath))
-        return {};
+QString ScanCartridges(Catalogue& rs, qint16 /*iTabNumber*/, const QString& /*sCategory*/,
+                       const QString& sPath, const QString& sSpec, const QString& sFilter, int /*iExtra*/,
+                       QStringList* passedOver) {
+    if (isLeftOut(sPath)) return {};
     RowBatch batch(rs);
-    FolderWalk walk(sSpec, sFilter, [&](const QString& folder, const QString&, const QString& name) {
-        if (isDatabaseFile(name.toLower()) || !kCartridgeExtensions.contains(GetFileExtension(name).toLower()))
-            return;
-        batch.beforeAdd();
-        rs.addCartridge(CartridgeName(name), folder + name);
-        batch.added();
-    }, isLeftOut);
+    FolderWalk walk(
+        sSpec, sFilter,
+        [&](const QString& folder, const auto&, const QString& name) {
+            if (isDatabaseFile(name.toLower()) ||
+                !kCartridgeExtensions.contains(GetFileExtension(name).toLower()))
+                return;
+            batch.beforeAdd();
+            rs.addCartridge(CartridgeName(name), folder + name);
+            batch.added();
+        },
+        isLeftOut);
     runInBatches(walk, batch, sPath);
+    if (passedOver) *passedOver += walk.passedOver();
     return {};
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 
-#include "store/Records.h"
-
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
+
+#include "store/Records.h"
 
 class Catalogue;
 
@@ -26,15 +27,19 @@ namespace AtariModules {
 // pattern ("*.*"); a non-empty sFilter keeps only names containing it (case
 // counts); iExtra is not used. A file that cannot be read gets CRC 0. A
 // folder that cannot be listed raises RuntimeError (76 "Path not found", 75)
-// naming the folder. Returns the empty text.
+// naming the folder. A subfolder at whose name a link stands by the time it
+// is entered is passed over and added to passedOver ("path\: why") when
+// given. Returns the empty text.
 QString ScanPrograms(Catalogue& rs, qint16 iTabNumber, const QString& sCategory, const QString& sPath,
-                     const QString& sSpec, const QString& sFilter, int iExtra);
+                     const QString& sSpec, const QString& sFilter, int iExtra,
+                     QStringList* passedOver = nullptr);
 
 // Adds a Cartridges row for every file below sPath whose extension occurs in
 // ".rom,.bin"; reads no file. Parameters and failures as ScanPrograms;
 // iTabNumber and sCategory are not used.
 QString ScanCartridges(Catalogue& rs, qint16 iTabNumber, const QString& sCategory, const QString& sPath,
-                       const QString& sSpec, const QString& sFilter, int iExtra);
+                       const QString& sSpec, const QString& sFilter, int iExtra,
+                       QStringList* passedOver = nullptr);
 
 // Raises the error ScanPrograms and ScanCartridges would raise for the
 // folder sPath itself when it cannot be listed (missing, not a folder,
@@ -44,8 +49,8 @@ void CheckScanFolder(const QString& sPath);
 
 // The Programs row for the file fileName in the folder sPath (ending "\"):
 // type code from the ending, name rule, Basic rule, fixed starting values.
-NewProgram ProgramRow(qint16 iTabNumber, const QString& sCategory, const QString& sPath, const QString& fileName,
-                      qint32 crc);
+NewProgram ProgramRow(qint16 iTabNumber, const QString& sCategory, const QString& sPath,
+                      const QString& fileName, qint32 crc);
 
 // The name a Cartridges row gets for fileName: without its last four
 // characters (no test for a dot); a name shorter than that stays whole.

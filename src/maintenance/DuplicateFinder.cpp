@@ -45,14 +45,15 @@ QString realFile(const QString& sPath) { return QFileInfo(Drives::toHost(sPath))
 
 }  // namespace
 
-void ScanDiskFiles(Catalogue& rs, const QString& sPath, const QString& sSpec) {
+QStringList ScanDiskFiles(Catalogue& rs, const QString& sPath, const QString& sSpec) {
     // One reader and one calculator serve every file of the walk.
     cBinaryFileStream stream;
     cCRC32 crc32;
-    const auto addRow = [&](const QString& folder, const QString& hostFolder, const QString& name) {
+    const auto addRow = [&](const QString& folder, const std::shared_ptr<const HeldFolder>& held,
+                            const QString& name) {
         qint32 crc = 0;
         try {
-            stream.fileAtHost(folder + name, hostFolder + QLatin1Char('/') + name);
+            stream.fileAt(folder + name, *held, name);
             crc = crc32.GetFileCrc32(stream);
         } catch (const RuntimeError&) {
             // An unread file would join the group of CRC 0, the empty files.
@@ -62,7 +63,9 @@ void ScanDiskFiles(Catalogue& rs, const QString& sPath, const QString& sSpec) {
         // its deletion name the file itself.
         rs.addDiskFile(folder + name, QString::number(crc));
     };
-    FolderWalk(sSpec, QString(), addRow).run(sPath);
+    FolderWalk walk(sSpec, QString(), addRow);
+    walk.run(sPath);
+    return walk.passedOver();
 }
 
 QList<DiskFileGroup> ListDiskFiles(const QString& sSource) {

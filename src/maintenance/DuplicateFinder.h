@@ -21,9 +21,11 @@ inline const QString CopyUniqueBatch = QStringLiteral("C:\\ataribatch.bat");
 // listed; every subfolder whose name does not begin with "." is entered, each
 // subtree before the next; links to folders are not. A file
 // that cannot be read gets no row: its content is unknown. A folder that
-// cannot be listed raises RuntimeError (76, 75) naming it. Run it inside a
-// transaction: the rows are added one by one.
-void ScanDiskFiles(Catalogue& rs, const QString& sPath, const QString& sSpec);
+// cannot be listed raises RuntimeError (76, 75) naming it. Returns the
+// subfolders passed over because a link stood at their names by the time
+// they were entered ("path\: why"). Run it inside a transaction: the rows
+// are added one by one.
+QStringList ScanDiskFiles(Catalogue& rs, const QString& sPath, const QString& sSpec);
 
 // One CRC of DiskFiles with its files, longest path first: files.first() is
 // the file kept.
@@ -36,7 +38,8 @@ struct DiskFileGroup {
 // returns its groups. The catalogue is closed again before this returns.
 QList<DiskFileGroup> ListDiskFiles(const QString& sSource);
 
-// The copy line for a group's kept file: Copy "path" "destination+name".
+// The copy line for a group's kept file: Copy "path" "destination+name",
+// a path by nature, as the listing found it.
 // A path or destination holding a double quote would end its quotes early
 // and name another file, one holding a line break would split the line:
 // RuntimeError 52.

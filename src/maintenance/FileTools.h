@@ -19,11 +19,14 @@ class ZipExtractor;
 // subfolder that is not hidden and not a link to a folder, so that folders
 // made by unpacking are walked too, but no folder twice on one branch and
 // no folder unpacked from an archive nested deeper than MaxUnpackNesting
-// archives. It yields to the window after every file.
+// archives. It yields to the window after every file. Each folder is held
+// from the moment it is entered (HeldWalk.h): it is listed, and its archives
+// unpacked and deleted, through the hold.
 //
 // Each walk returns what it left as it was, one line per file ("path:
 // reason"): an archive that was not (completely) unpacked and therefore kept,
-// a file whose new name is taken. A folder text that is not a full folder
+// a file whose new name is taken, a name no Windows name can hold, a folder
+// at whose name a link stood by the time it was entered. A folder text that is not a full folder
 // path or holds a double quote or a line break raises RuntimeError 52
 // before anything is done (FolderTextProblem gives the message); a folder
 // that cannot be listed raises the listing's error, naming the folder.
@@ -59,11 +62,15 @@ QString FolderTextProblem(const QString& sPath);
 QString StrippedName(const QString& sName);
 
 // The three lines of C:\runfile.bat that unpack the ARC archive sName of
-// the folder sPath (ending "\") into the folder named after it.
+// the folder sPath (ending "\") into the folder named after it: a change to
+// sPath's drive, a cd to the folder and the extractor. The lines name the
+// folder by its path, as a batch file can only do; the walk checks that the
+// path leads to the folder it holds just before it hands them over.
 QStringList UnArcBatchLines(const QString& sPath, const QString& sName);
 
-// The five lines of C:\runme.bat that unpack the ARC archive sName of the
-// folder sPath (ending "\") in place with the extractor in sAtariFolder.
+// The six lines of C:\runme.bat that unpack the ARC archive sName of the
+// folder sPath (ending "\") in place with the extractor in sAtariFolder:
+// a change to sPath's drive and a cd to the folder first, by path as above.
 QStringList UnpackBatchLines(const QString& sPath, const QString& sName, const QString& sAtariFolder);
 
 // Renames each matching file whose name holds "(" or ")" to StrippedName
@@ -74,12 +81,15 @@ QStringList StripParentheses(const QString& sPath, const QString& sPattern);
 // its last four characters, runs C:\runfile.bat minimised and waits, for as
 // long as it takes, until its run has ended. The archive is deleted only
 // when every line ran and the extractor ended with exit code 0 (every entry
-// placed); otherwise it is kept, with the reason, and the folder made for it
-// goes again while empty.
+// placed), and only while the file at its name is the one that was there
+// when the run began; otherwise it is kept, with the reason (a killed
+// extractor said as such), and the folder made for it goes again while
+// empty.
 QStringList UnArcFolder(const QString& sPath, const QString& sPattern);
 
 // For each matching ".zip" file: unpacked beside itself through XceedZip and
-// deleted, unless its name holds "(" or not every entry was unpacked. For
+// deleted, unless its name holds "(" or not every entry was unpacked; one
+// that cannot be deleted is named. For
 // each ".arc" file: C:\runme.bat runs the extractor in AtariFolder on it, in
 // place, without waiting; the archive stays. Other files are passed over.
 QStringList UnpackArchives(const QString& sPath, const QString& sPattern, ZipExtractor& XceedZip);

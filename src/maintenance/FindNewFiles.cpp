@@ -7,12 +7,15 @@
 #include <optional>
 #include <utility>
 
+#include "maintenance/BatchRename.h"
 #include "maintenance/FileTools.h"
 #include "maintenance/FolderBranch.h"
+#include "maintenance/HeldWalk.h"
 #include "maintenance/Rebuild.h"
 #include "maintenance/cBinaryFileStream.h"
 #include "maintenance/cCRC32.h"
 #include "platform/FileSystem.h"
+#include "platform/HeldFolder.h"
 #include "platform/LineBreaks.h"
 #include "platform/RuntimeError.h"
 #include "platform/Ui.h"
@@ -48,8 +51,11 @@ std::optional<FolderId> folderId(const QString& hostFolder) {
     return FolderId{st.st_dev, st.st_ino};
 }
 
-// One search of one pattern. The walk carries each folder's host path along,
-// so that no path below the source folder goes through the drive map again.
+// One search of one pattern. Each folder is held from the moment it is
+// entered (HeldWalk.h): it is listed and its files are read through the
+// hold. The renames and copies go to the command interpreter as paths; each
+// such path is checked to lead to the held folder just before it is handed
+// over, and a folder whose path leads elsewhere is left there and named.
 class NewFileWalk {
 public:
     NewFileWalk(Catalogue& db, const QString& destination, const QString& spec, FindNewFilesReport& report)
@@ -59,65 +65,88 @@ public:
         if (const std::optional<QString> host = hostFolderOf(destination)) destinationId_ = folderId(*host);
     }
 
-    void walk(const QString& folder, const QString& hostFolder) {
-        if (destinationId_ && folderId(hostFolder) == destinationId_) return;
-        if (!branch_.enter(hostFolder)) return;
+    void walk(const QString& folder, const HeldFolder& held) {
+        if (struct stat st;
+            destinationId_ && held.stat(&st) == 0 && FolderId{st.st_dev, st.st_ino} == destinationId_)
+            return;
+        if (!branch_.enter(held)) return;
         QList<FileSystem::Entry> entries;
         try {
             // Hidden and system entries are not listed, hidden folders included.
-            entries = FileSystem::listHostFolder(hostFolder, QStringLiteral("*"), FileSystem::Directory);
+            entries = FileSystem::listHeld(held, QStringLiteral("*"), FileSystem::Directory);
         } catch (const RuntimeError&) {
-            // Each pattern's walk meets it again; it is named once.
-            if (!report_.unreadable.contains(folder)) report_.unreadable.append(folder);
+            unreadable(folder);
             branch_.leave();
             return;
         }
         // The folder's own files first; all subfolder names are collected
         // before the first is entered.
         QStringList subfolders;
+        bool stillThere = true;
         for (const FileSystem::Entry& entry : entries) {
             if (entry.isFolder()) {
                 if (entry.isWalkableFolder() && !entry.name.startsWith(QLatin1Char('.')))
                     subfolders.append(entry.name);
-            } else if (spec_.matches(entry.name)) {
-                handleFile(folder, hostFolder, entry.name);
+            } else if (stillThere && spec_.matches(entry.name)) {
+                stillThere = handleFile(folder, held, entry.name);
             }
         }
-        for (const QString& name : subfolders)
-            walk(folder + name + QLatin1Char('\\'), hostFolder + QLatin1Char('/') + name);
+        // The paths of its subfolders lead through it too.
+        for (const QString& name : stillThere ? subfolders : QStringList()) {
+            const QString subfolder = folder + name + QLatin1Char('\\');
+            QString why;
+            HeldFolder entered;
+            try {
+                entered = EnterSubfolder(held, name, &why);
+            } catch (const RuntimeError&) {
+                unreadable(subfolder);
+                continue;
+            }
+            if (entered.isOpen())
+                walk(subfolder, entered);
+            else
+                passedOver(subfolder, why);
+        }
         branch_.leave();
     }
 
 private:
-    void handleFile(const QString& folder, const QString& hostFolder, QString name) {
+    // False when the folder's path no longer leads to the held folder:
+    // nothing more is handed over for it.
+    bool handleFile(const QString& folder, const HeldFolder& held, QString name) {
         if (name.contains(QLatin1Char('(')) || name.contains(QLatin1Char(')'))) {
             // A name that another file holds already stays with that file;
             // this one keeps its own name and is handled under it.
             const QString newName = StrippedName(name);
-            if (!newName.isEmpty() && !FileExists(folder + newName)) {
-                runStep(folder + name, [&] {
-                    RunDos(RenameCommand(folder, name, newName),
-                           {{QStringLiteral("The file"), folder + name}, {QStringLiteral("The new name"), newName}});
-                });
-                if (FileExists(folder + newName)) name = newName;
+            if (!newName.isEmpty() && !NameTaken(held, newName)) {
+                QString why;
+                runStep(folder + name, [&] { why = RenameThroughBatch(held, folder, name, newName); });
+                if (why.isEmpty())
+                    name = newName;
+                else if (!LeadsTo(folder, held))
+                    return leftPartWay(folder);
+                else
+                    report_.notRenamed.append(folder + name + QStringLiteral(": ") + why);
             }
         }
 
         qint32 crc = 0;
         qint32 length = 0;
         try {
-            stream_.fileAtHost(folder + name, hostFolder + QLatin1Char('/') + name);
+            stream_.fileAt(folder + name, held, name);
             length = stream_.Length();
             crc = crc32_.GetFileCrc32(stream_);
         } catch (const RuntimeError&) {
             report_.unreadable.append(folder + name);
-            return;
+            return true;
         }
         // An empty file has the CRC 0, and so has nothing to compare.
-        if (crc == 0) return;
-        if (!db_.programsOfTabWithCrc(EverythingTabNumber, QString::number(crc)).isEmpty()) return;
+        if (crc == 0) return true;
+        if (!db_.programsOfTabWithCrc(EverythingTabNumber, QString::number(crc)).isEmpty()) return true;
 
         const QString target = NewFileTargetName(name);
+        // The copy line names the file by its path.
+        if (!LeadsTo(folder, held)) return leftPartWay(folder);
         runStep(folder + name, [&] {
             RunDos(CopyCommand(folder, name, destination_, target),
                    {{QStringLiteral("The file"), folder + name},
@@ -125,6 +154,21 @@ private:
         });
         if (!holds(destination_ + target, length, crc)) report_.notCopied.append(folder + name);
         Ui::doEvents();
+        return true;
+    }
+
+    // Each pattern's walk may meet a folder again; it is named once.
+    void unreadable(const QString& folder) {
+        if (!report_.unreadable.contains(folder)) report_.unreadable.append(folder);
+    }
+    void passedOver(const QString& folder, const QString& why) {
+        for (const QString& line : std::as_const(report_.passedOver))
+            if (line.startsWith(folder + QStringLiteral(": "))) return;
+        report_.passedOver.append(folder + QStringLiteral(": ") + why);
+    }
+    bool leftPartWay(const QString& folder) {
+        passedOver(folder, QStringLiteral("left part-way: ") + NoLongerLeadsThere(folder));
+        return false;
     }
 
     // A command that could not be handed to the interpreter (its batch file
@@ -186,11 +230,6 @@ QString NewFileTargetName(const QString& name) {
     return name;
 }
 
-QString RenameCommand(const QString& folder, const QString& oldName, const QString& newName) {
-    return QStringLiteral("Ren ") + kQuote + folder + oldName + kQuote + QLatin1Char(' ') + kQuote + newName +
-           kQuote;
-}
-
 QString CopyCommand(const QString& folder, const QString& name, const QString& destination,
                     const QString& targetName) {
     return QStringLiteral("copy ") + kQuote + folder + name + kQuote + QLatin1Char(' ') + kQuote +
@@ -240,12 +279,14 @@ void CopyNewFiles(Catalogue& db, const QString& sDest, const QString& sPath, con
     FindNewFilesReport ignored;
     FindNewFilesReport& out = report ? *report : ignored;
     const QString folder = WithFinalBackslash(sPath);
-    const std::optional<QString> host = hostFolderOf(folder);
-    if (!host) {
+    HeldFolder held;
+    try {
+        held = OpenWalkedFolder(folder);
+    } catch (const RuntimeError&) {
         if (!out.unreadable.contains(folder)) out.unreadable.append(folder);
         return;
     }
-    NewFileWalk(db, WithFinalBackslash(sDest), sSpec, out).walk(folder, *host);
+    NewFileWalk(db, WithFinalBackslash(sDest), sSpec, out).walk(folder, held);
 }
 
 QString FindNewFilesMessage(const FindNewFilesReport& report) {
@@ -253,6 +294,8 @@ QString FindNewFilesMessage(const FindNewFilesReport& report) {
     QStringList lines{QStringLiteral("The search is over, but not every file was handled.")};
     appendNames(lines, QStringLiteral("Could not be read:"), report.unreadable);
     appendNames(lines, QStringLiteral("New, but could not be copied:"), report.notCopied);
+    appendNames(lines, QStringLiteral("Parentheses not taken out of the name:"), report.notRenamed);
+    appendNames(lines, QStringLiteral("Folders not searched, or not to the end:"), report.passedOver);
     return lines.join(QLatin1Char('\n'));
 }
 

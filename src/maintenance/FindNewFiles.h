@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "maintenance/BatchRename.h"
+
 class Catalogue;
 
 // The search for new files of the module AtariModules: a walk of a folder
@@ -29,7 +31,13 @@ inline const QStringList FindNewFilesPatterns{
 struct FindNewFilesReport {
     QStringList unreadable;  // files (and folders) that could not be read
     QStringList notCopied;   // new files whose copy did not arrive
-    bool isEmpty() const { return unreadable.isEmpty() && notCopied.isEmpty(); }
+    QStringList notRenamed;  // "file: why" for a rename that did not take place
+    // "folder\: why" for a folder not entered (a link stood at its name by
+    // then) or left part-way (its path led elsewhere meanwhile).
+    QStringList passedOver;
+    bool isEmpty() const {
+        return unreadable.isEmpty() && notCopied.isEmpty() && notRenamed.isEmpty() && passedOver.isEmpty();
+    }
 };
 
 // The name a new file gets in the destination folder: executables ending
@@ -37,8 +45,10 @@ struct FindNewFilesReport {
 // replaced by ".xex"; other names stay.
 QString NewFileTargetName(const QString& name);
 
-// The command lines handed to the command interpreter.
-QString RenameCommand(const QString& folder, const QString& oldName, const QString& newName);
+// The copy command handed to the command interpreter (the rename command
+// is RenameCommand of BatchRename.h). It names the file by its path, as a
+// batch line can only do; the walk checks that the path leads to the folder
+// it holds just before it hands the line over.
 QString CopyCommand(const QString& folder, const QString& name, const QString& destination,
                     const QString& targetName);
 
@@ -54,12 +64,14 @@ QString FindNewFilesRefusal(const QString& sourceDir, const QString& destDir);
 
 // Walks sPath and its subfolders (every subfolder that is not hidden; the
 // destination folder and links to folders are not entered), the
-// folder's own files first. For each file matching sSpec: renames it to
+// folder's own files first, each folder held from the moment it is entered.
+// For each file matching sSpec: renames it to
 // StrippedName in place (unless that name is taken), skips it
 // when its CRC is 0 or a TabNumber 99 row holds it, else copies it into
 // sDest under NewFileTargetName. The renames and copies run through RunDos.
 // A missing "\" at the end of either folder is supplied. What could not be
-// read or copied is added to report (when given) and the walk goes on: a copy
+// read, renamed or copied is added to report (when given), and so is a
+// folder passed over or left part-way, and the walk goes on: a copy
 // counts only when the destination file, read back once the command's wait is
 // over, has the source's length and CRC. A command that cannot be handed to
 // the interpreter (its batch file not written or not read) ends the walk at

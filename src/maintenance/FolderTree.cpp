@@ -1,9 +1,12 @@
 #include "maintenance/FolderTree.h"
 
+#include <QFile>
 #include <QStringList>
 
 #include "maintenance/FolderBranch.h"
+#include "maintenance/HeldWalk.h"
 #include "platform/FileSystem.h"
+#include "platform/HeldFolder.h"
 #include "platform/RuntimeError.h"
 
 namespace AtariModules {
@@ -21,9 +24,10 @@ bool isSubfolder(const FileSystem::Entry& entry) {
            !entry.name.startsWith(QLatin1Char('.'));
 }
 
-// Adds the columns of the subfolders of the folder of column parentIndex
-// (0: the start folder), then walks each of them in turn.
-void walk(const QList<FileSystem::Entry>& entries, const QString& hostFolder, qint32 parentIndex,
+// Adds the columns of the subfolders of the held folder of column
+// parentIndex (0: the start folder), then walks each of them in turn,
+// entering each through the folder that holds it.
+void walk(const QList<FileSystem::Entry>& entries, const HeldFolder& folder, qint32 parentIndex,
           FolderBranch& branch) {
     QStringList subfolders;
     QList<qint32> columns;
@@ -35,15 +39,16 @@ void walk(const QList<FileSystem::Entry>& entries, const QString& hostFolder, qi
         columns.append(NextIndex);
     }
     for (qsizetype i = 0; i < subfolders.size(); ++i) {
-        const QString hostSubfolder = hostFolder + QLatin1Char('/') + subfolders[i];
-        if (!branch.enter(hostSubfolder)) continue;  // met higher up: shown, not walked again
+        // A link put in its place meanwhile is not entered: shown without children.
+        const HeldFolder subfolder = folder.sub(QFile::encodeName(subfolders[i]));
+        if (!subfolder.isOpen() || !branch.enter(subfolder)) continue;  // met higher up: not walked again
         QList<FileSystem::Entry> below;
         try {
-            below = FileSystem::listHostFolder(hostSubfolder, QStringLiteral("*"), FileSystem::Directory);
+            below = FileSystem::listHeld(subfolder, QStringLiteral("*"), FileSystem::Directory);
         } catch (const RuntimeError&) {
-            // Unreadable, or gone since its folder was listed: shown without children.
+            // Unreadable: shown without children.
         }
-        walk(below, hostSubfolder, columns[i], branch);
+        walk(below, subfolder, columns[i], branch);
         branch.leave();
     }
 }
@@ -52,18 +57,12 @@ void walk(const QList<FileSystem::Entry>& entries, const QString& hostFolder, qi
 
 QString ListFolderTree(QString sFolder) {
     if (!sFolder.endsWith(QLatin1Char('\\'))) sFolder += QLatin1Char('\\');
-    QString hostFolder;
-    QList<FileSystem::Entry> entries;
-    try {
-        hostFolder = FileSystem::hostPath(sFolder);
-        entries = FileSystem::listHostFolder(hostFolder, QStringLiteral("*"), FileSystem::Directory);
-    } catch (const RuntimeError& e) {
-        throw RuntimeError(e.number(), QStringLiteral("%1: %2").arg(e.description(), sFolder), e.source());
-    }
-    if (hostFolder.endsWith(QLatin1Char('/')) && hostFolder.size() > 1) hostFolder.chop(1);
+    const HeldFolder folder = NamingFolder(sFolder, [&] { return OpenWalkedFolder(sFolder); });
+    const QList<FileSystem::Entry> entries = NamingFolder(
+        sFolder, [&] { return FileSystem::listHeld(folder, QStringLiteral("*"), FileSystem::Directory); });
     FolderBranch branch;
-    branch.enter(hostFolder);
-    walk(entries, hostFolder, 0, branch);
+    branch.enter(folder);
+    walk(entries, folder, 0, branch);
     return {};
 }
 

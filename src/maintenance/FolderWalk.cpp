@@ -1,9 +1,8 @@
 #include "maintenance/FolderWalk.h"
 
-#include <QStringList>
 #include <utility>
 
-#include "platform/Drives.h"
+#include "maintenance/HeldWalk.h"
 #include "platform/FileSystem.h"
 #include "platform/RuntimeError.h"
 
@@ -15,13 +14,10 @@ QString asFolder(const QString& sPath) {
     return sPath.endsWith(QLatin1Char('\\')) ? sPath : sPath + QLatin1Char('\\');
 }
 
-QList<FileSystem::Entry> listed(const QString& sPath, const QString& hostFolder) {
-    try {
-        // Hidden and system entries are not listed, hidden folders included.
-        return FileSystem::listHostFolder(hostFolder, QStringLiteral("*"), FileSystem::Directory);
-    } catch (const RuntimeError& e) {
-        throw RuntimeError(e.number(), QStringLiteral("%1: %2").arg(e.description(), sPath), e.source());
-    }
+QList<FileSystem::Entry> listed(const QString& sPath, const HeldFolder& folder) {
+    // Hidden and system entries are not listed, hidden folders included.
+    return NamingFolder(
+        sPath, [&] { return FileSystem::listHeld(folder, QStringLiteral("*"), FileSystem::Directory); });
 }
 
 }  // namespace
@@ -34,18 +30,20 @@ FolderWalk::FolderWalk(const QString& sSpec, const QString& sFilter, FileHandler
 
 void FolderWalk::run(const QString& sPath) {
     const QString folder = asFolder(sPath);
-    walk(folder, Drives::toHost(folder));
+    if (leftOut_ && leftOut_(folder)) return;
+    walk(folder,
+         std::make_shared<const HeldFolder>(NamingFolder(folder, [&] { return OpenWalkedFolder(folder); })));
 }
 
 void FolderWalk::checkListable(const QString& sPath) {
     const QString folder = asFolder(sPath);
-    listed(folder, Drives::toHost(folder));
+    listed(folder, NamingFolder(folder, [&] { return OpenWalkedFolder(folder); }));
 }
 
-void FolderWalk::walk(const QString& sPath, const QString& hostFolder) {
-    if ((leftOut_ && leftOut_(sPath)) || !branch_.enter(hostFolder)) return;
+void FolderWalk::walk(const QString& sPath, const std::shared_ptr<const HeldFolder>& folder) {
+    if (!branch_.enter(*folder)) return;
 
-    const QList<FileSystem::Entry> entries = listed(sPath, hostFolder);
+    const QList<FileSystem::Entry> entries = listed(sPath, *folder);
 
     // The folder's own files first, then its subfolders in listing order.
     QStringList subfolders;
@@ -57,10 +55,18 @@ void FolderWalk::walk(const QString& sPath, const QString& hostFolder) {
         }
         if (!spec_.matches(entry.name)) continue;
         if (!filter_.isEmpty() && !entry.name.contains(filter_, Qt::CaseSensitive)) continue;
-        onFile_(sPath, hostFolder, entry.name);
+        onFile_(sPath, folder, entry.name);
     }
-    for (const QString& name : subfolders)
-        walk(sPath + name + QLatin1Char('\\'), hostFolder + QLatin1Char('/') + name);
+    for (const QString& name : subfolders) {
+        const QString sSubfolder = sPath + name + QLatin1Char('\\');
+        if (leftOut_ && leftOut_(sSubfolder)) continue;
+        QString why;
+        HeldFolder entered = NamingFolder(sSubfolder, [&] { return EnterSubfolder(*folder, name, &why); });
+        if (entered.isOpen())
+            walk(sSubfolder, std::make_shared<const HeldFolder>(std::move(entered)));
+        else
+            passedOver_.append(sSubfolder + QStringLiteral(": ") + why);
+    }
 
     branch_.leave();
 }

@@ -6,6 +6,7 @@
 
 #include "maintenance/cBinaryFileStream.h"
 #include "maintenance/cCRC32.h"
+#include "platform/HeldFolder.h"
 #include "platform/RuntimeError.h"
 
 namespace {
@@ -39,14 +40,16 @@ int ParallelCrcReader::defaultWorkerCount() {
     return std::clamp(cores, 2, 4);
 }
 
-void ParallelCrcReader::add(const QString& sFile, const QString& hostPath) {
+void ParallelCrcReader::add(const QString& sFile, std::shared_ptr<const HeldFolder> folder,
+                            const QString& name) {
     if (workers_.empty()) start();
     bool wake;
     {
         std::lock_guard lock(mutex_);
         Job& job = jobs_.emplace_back();
         job.sFile = sFile;
-        job.hostPath = hostPath;
+        job.folder = std::move(folder);
+        job.name = name;
         todo_.push_back(&job);
         wake = idleWorkers_ > 0 && todo_.size() >= kWakeAfter;
     }
@@ -89,7 +92,7 @@ void ParallelCrcReader::work() {
         std::int32_t crc = 0;
         std::exception_ptr failure;
         try {
-            stream.fileAtHost(job->sFile, job->hostPath);
+            stream.fileAt(job->sFile, *job->folder, job->name);
             crc = crc32.GetFileCrc32(stream);
         } catch (const RuntimeError&) {
             crc = 0;  // an unreadable file is catalogued with CRC 0

@@ -5,9 +5,12 @@
 #include <cstdint>
 #include <deque>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+class HeldFolder;
 
 // Reads files for their CRC-32 on a few worker threads, several files at
 // once, and hands the CRCs back in the order the files were queued. Each
@@ -28,8 +31,9 @@ public:
     // even on one core keep a read going while the other hashes.
     static int defaultWorkerCount();
 
-    // Queues a file by its Windows path (the stream's path) and its host path.
-    void add(const QString& sFile, const QString& hostPath);
+    // Queues a file by its Windows path (the stream's path) and its name in
+    // the folder that holds it, which stays held until the file is read.
+    void add(const QString& sFile, std::shared_ptr<const HeldFolder> folder, const QString& name);
     // Files queued and not yet taken.
     std::size_t pending() const { return jobs_.size(); }
     // Waits for the earliest queued file not yet taken and returns its CRC.
@@ -40,7 +44,8 @@ public:
 private:
     struct Job {
         QString sFile;
-        QString hostPath;
+        std::shared_ptr<const HeldFolder> folder;
+        QString name;
         std::int32_t crc = 0;
         std::exception_ptr failure;
         bool done = false;

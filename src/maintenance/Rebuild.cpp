@@ -34,14 +34,16 @@ bool attempt(QList<RebuildFailure>& failures, int row, const QString& category, 
 template <class Renew>
 void renew(QList<RebuildFailure>& failures, const RebuildScanners& scanners, Catalogue& db, int row,
            const QString& category, const QString& folder, Renew step) {
+    QStringList passedOver;
     const bool renewed =
         (!scanners.checkFolder || attempt(failures, row, category, [&] { scanners.checkFolder(folder); })) &&
         attempt(failures, row, category, [&] {
             const auto transaction = db.transaction();
-            step();
+            passedOver = step();
             transaction->commit();
         });
     if (!renewed) failures.last().rowsKept = true;
+    for (const QString& line : passedOver) failures.append({row, category, line});
 }
 
 }  // namespace
@@ -50,12 +52,16 @@ RebuildScanners RebuildScanners::standard() {
     // Every file of the tree ("*.*"), no name filter.
     RebuildScanners s;
     s.programs = [](Catalogue& rs, int tabNumber, const QString& category, const QString& path) {
-        AtariModules::ScanPrograms(rs, qint16(tabNumber), category, path, QStringLiteral("*.*"), QString(),
-                                   0);
+        QStringList passedOver;
+        AtariModules::ScanPrograms(rs, qint16(tabNumber), category, path, QStringLiteral("*.*"), QString(), 0,
+                                   &passedOver);
+        return passedOver;
     };
     s.cartridges = [](Catalogue& rs, int tabNumber, const QString& category, const QString& path) {
+        QStringList passedOver;
         AtariModules::ScanCartridges(rs, qint16(tabNumber), category, path, QStringLiteral("*.*"), QString(),
-                                     0);
+                                     0, &passedOver);
+        return passedOver;
     };
     s.checkFolder = AtariModules::CheckScanFolder;
     return s;
@@ -75,7 +81,7 @@ QList<RebuildFailure> RebuildSelected(RebuildGrid& grid, const QString& atariFol
         const QString folder = grid.tabSource(cartridgeRow);
         renew(failures, scanners, *db, cartridgeRow, name, folder, [&] {
             db->deleteCartridges();
-            scanners.cartridges(*db, cartridgeRow, name, folder);
+            return scanners.cartridges(*db, cartridgeRow, name, folder);
         });
     }
 
@@ -94,7 +100,7 @@ QList<RebuildFailure> RebuildSelected(RebuildGrid& grid, const QString& atariFol
         renew(failures, scanners, *db, i, name, folder, [&] {
             // By TabNumber, not by Category: favourites scanned for this row go too.
             db->deleteProgramsOfTab(i);
-            scanners.programs(*db, i, name, folder);
+            return scanners.programs(*db, i, name, folder);
         });
         grid.setRowColour(i, RowColour::WindowBackground);
         grid.yield();
@@ -111,7 +117,7 @@ QList<RebuildFailure> RebuildSelected(RebuildGrid& grid, const QString& atariFol
         const QString everything = QStringLiteral("Everything");
         renew(failures, scanners, *db, EverythingTabNumber, everything, folder, [&] {
             db->deleteProgramsOfTab(EverythingTabNumber);
-            scanners.programs(*db, EverythingTabNumber, everything, folder);
+            return scanners.programs(*db, EverythingTabNumber, everything, folder);
         });
     }
     return failures;

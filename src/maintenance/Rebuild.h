@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class Catalogue;
@@ -48,12 +49,13 @@ struct RebuildFailure {
     bool rowsKept = false;  // the step was undone: its rows are as they were
 };
 
-// The two folder scanners, adding rows through the open catalogue, and the
-// test of a folder before its rows are deleted (none: every folder is
-// taken). The catalogue's own unless a test puts others in.
+// The two folder scanners, adding rows through the open catalogue and
+// returning the folders they passed over ("path\: why"), and the test of a
+// folder before its rows are deleted (none: every folder is taken). The
+// catalogue's own unless a test puts others in.
 struct RebuildScanners {
-    using Scan =
-        std::function<void(Catalogue& rs, int tabNumber, const QString& category, const QString& path)>;
+    using Scan = std::function<QStringList(Catalogue& rs, int tabNumber, const QString& category,
+                                           const QString& path)>;
     Scan programs;
     Scan cartridges;
     // Raises when the scanners could not list the folder path itself.
@@ -66,7 +68,9 @@ struct RebuildScanners {
 // transaction: a step that fails anywhere (its folder or any folder below it
 // cannot be listed, the catalogue refuses a row) keeps its rows as they were
 // before, and the rebuild goes on with the next step; the failures come back
-// in the order they happened.
+// in the order they happened. A subfolder that a scan passed over (a link
+// stood at its name by the time it was entered) comes back as a failure of
+// its step whose rows were renewed without it.
 QList<RebuildFailure> RebuildSelected(RebuildGrid& grid, const QString& atariFolder,
                                       const RebuildScanners& scanners = RebuildScanners::standard());
 

@@ -187,21 +187,29 @@ std::optional<QStringList> ZipExtractor::safeComponents(const QString& entryName
     return parts;
 }
 
-void ZipExtractor::Unzip() {
+void ZipExtractor::Unzip() { unzipFrom(nullptr, {}); }
+
+void ZipExtractor::Unzip(const HeldFolder& folder, const QByteArray& archiveName) {
+    unzipFrom(&folder, archiveName);
+}
+
+void ZipExtractor::unzipFrom(const HeldFolder* held, const QByteArray& archiveName) {
     outcome_ = {};
     const QString folder =
         UnzipToFolder.endsWith(QLatin1Char('\\')) ? UnzipToFolder : UnzipToFolder + QLatin1Char('\\');
-    const QString hostArchive = Drives::toHost(ZipFilename);
+    const QString hostArchive = held ? held->pathOf(archiveName) : Drives::toHost(ZipFilename);
     // The archive itself is read only when it is a plain file.
     int error = ENOENT;
-    const Descriptor archiveFd{hostArchive.isEmpty() ? -1 : PlainFile::open(hostArchive, &error)};
+    const Descriptor archiveFd{held                    ? PlainFile::openAt(held->fd(), archiveName, &error)
+                               : hostArchive.isEmpty() ? -1
+                                                       : PlainFile::open(hostArchive, &error)};
     if (archiveFd.fd() < 0 && (error == ENOENT || error == ENOTDIR || error == PlainFile::NotPlain))
         throw RuntimeError(ErrorNumber::FileNotFound, QStringLiteral("File not found: %1").arg(ZipFilename));
-    QString hostFolder = Drives::toHost(folder);
+    QString hostFolder = held ? held->path() : Drives::toHost(folder);
     while (hostFolder.size() > 1 && hostFolder.endsWith(QLatin1Char('/'))) hostFolder.chop(1);
     // The folder the user chose is held, wherever links on the way to it
     // lead; below it, nothing is looked up twice.
-    UnpackFolders folders(HeldFolder::open(hostFolder));
+    UnpackFolders folders(held ? held->again() : HeldFolder::open(hostFolder));
     if (hostFolder.isEmpty() || !folders.root().isOpen())
         throw RuntimeError(ErrorNumber::PathNotFound, QStringLiteral("Path not found: %1").arg(folder));
 
@@ -214,6 +222,8 @@ void ZipExtractor::Unzip() {
                 .arg(ZipFilename, archiveFd.fd() < 0 ? FileError::text(error) : errorText(zip.get())));
     struct stat archiveStat {};
     ::fstat(archiveFd.fd(), &archiveStat);
+    outcome_.archiveDevice = archiveStat.st_dev;
+    outcome_.archiveInode = archiveStat.st_ino;
     // The buffers of an unpacking are too big for the stack of every thread.
     const auto unpacking =
         std::make_unique<Unpacking>(zip.get(), *this, outcome_, folders, archiveStat.st_size);

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <QString>
 #include <QStringList>
 #include <optional>
 
 #include "platform/UnpackLimits.h"
+
+class HeldFolder;
 
 // The zip component of the maintenance window: the archive and the folder
 // are set first, then Unzip() unpacks the whole archive before it returns.
@@ -55,6 +59,10 @@ public:
         QStringList skipped;
         // Host paths of the folders made directly in UnzipToFolder.
         QStringList madeFolders;
+        // The file that was read as the archive (links followed), so that
+        // the one unpacked is the one deleted.
+        dev_t archiveDevice = 0;
+        ino_t archiveInode = 0;
         bool complete() const { return skipped.isEmpty(); }
     };
 
@@ -63,6 +71,11 @@ public:
     // A failure part way through leaves what was unpacked until then and is
     // noted in outcome().skipped.
     void Unzip();
+    // The same for the archive archiveName of a held folder, unpacked into
+    // that folder: both are reached through the hold, never by a path that
+    // another process may have swapped meanwhile. ZipFilename and
+    // UnzipToFolder name them in messages.
+    void Unzip(const HeldFolder& folder, const QByteArray& archiveName);
     const Outcome& outcome() const { return outcome_; }
 
     // The folder names and file name an entry's name stands for below the
@@ -71,5 +84,7 @@ public:
     static std::optional<QStringList> safeComponents(const QString& entryName);
 
 private:
+    void unzipFrom(const HeldFolder* held, const QByteArray& archiveName);
+
     Outcome outcome_;
 };

@@ -1,15 +1,18 @@
 #include "maintenance/cBinaryFileStream.h"
 
-#include "platform/Drives.h"
-#include "platform/PlainFile.h"
-#include "platform/RuntimeError.h"
-
-#include <QFileInfo>
-#include <cerrno>
-#include <limits>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <limits>
+
+#include "platform/Drives.h"
+#include "platform/HeldFolder.h"
+#include "platform/PlainFile.h"
+#include "platform/RuntimeError.h"
 
 namespace {
 
@@ -21,24 +24,39 @@ constexpr int kInputPastEndOfFile = 62;
 [[noreturn]] void raise(int number) {
     const char* description = "Path/File access error";
     switch (number) {
-        case ErrorNumber::InvalidProcedureCall: description = "Invalid procedure call or argument"; break;
-        case ErrorNumber::Overflow: description = "Overflow"; break;
-        case kBadFileNameOrNumber: description = "Bad file name or number"; break;
-        case ErrorNumber::FileNotFound: description = "File not found"; break;
-        case kDeviceIoError: description = "Device I/O error"; break;
-        case kInputPastEndOfFile: description = "Input past end of file"; break;
-        case ErrorNumber::PermissionDenied: description = "Permission denied"; break;
-        case ErrorNumber::PathNotFound: description = "Path not found"; break;
+        case ErrorNumber::InvalidProcedureCall:
+            description = "Invalid procedure call or argument";
+            break;
+        case ErrorNumber::Overflow:
+            description = "Overflow";
+            break;
+        case kBadFileNameOrNumber:
+            description = "Bad file name or number";
+            break;
+        case ErrorNumber::FileNotFound:
+            description = "File not found";
+            break;
+        case kDeviceIoError:
+            description = "Device I/O error";
+            break;
+        case kInputPastEndOfFile:
+            description = "Input past end of file";
+            break;
+        case ErrorNumber::PermissionDenied:
+            description = "Permission denied";
+            break;
+        case ErrorNumber::PathNotFound:
+            description = "Path not found";
+            break;
     }
     throw RuntimeError(number, QString::fromLatin1(description));
 }
 
-[[noreturn]] void raiseOpenError(int error, const QString& hostPath) {
-    if (error == ENOENT || error == ENOTDIR) {
-        if (QFileInfo(QFileInfo(hostPath).absolutePath()).isDir())
-            raise(ErrorNumber::FileNotFound);
-        raise(ErrorNumber::PathNotFound);
-    }
+// folderThere: whether the folder of the file that could not be opened is
+// there, which tells a missing file from a missing path.
+[[noreturn]] void raiseOpenError(int error, bool folderThere) {
+    if (error == ENOENT || error == ENOTDIR)
+        raise(folderThere ? ErrorNumber::FileNotFound : ErrorNumber::PathNotFound);
     raise(ErrorNumber::PathFileAccessError);
 }
 
@@ -50,20 +68,28 @@ cBinaryFileStream::~cBinaryFileStream() { Dispose(); }
 
 QString cBinaryFileStream::file() const { return FilePath; }
 
-void cBinaryFileStream::file(const QString& sFile) { fileAtHost(sFile, Drives::toHost(sFile)); }
-
-void cBinaryFileStream::fileAtHost(const QString& sFile, const QString& hostPath) {
+void cBinaryFileStream::file(const QString& sFile) {
     Dispose();
     FilePath = sFile;
-
-    if (hostPath.isEmpty())
-        raise(ErrorNumber::PathNotFound);
+    const QString hostPath = Drives::toHost(sFile);
+    if (hostPath.isEmpty()) raise(ErrorNumber::PathNotFound);
     // Only a plain file: a named pipe would otherwise wait for a writer forever.
     int error = 0;
     const int fd = PlainFile::open(hostPath, &error);
-    if (fd < 0)
-        raiseOpenError(error, hostPath);
+    if (fd < 0) raiseOpenError(error, QFileInfo(QFileInfo(hostPath).absolutePath()).isDir());
+    take(fd);
+}
 
+void cBinaryFileStream::fileAt(const QString& sFile, const HeldFolder& folder, const QString& name) {
+    Dispose();
+    FilePath = sFile;
+    int error = 0;
+    const int fd = PlainFile::openAt(folder.fd(), QFile::encodeName(name), &error);
+    if (fd < 0) raiseOpenError(error, true);  // the folder is held
+    take(fd);
+}
+
+void cBinaryFileStream::take(int fd) {
     // Others may read while we read; a writer holding the exclusive lock keeps us out.
     struct stat info;
     int failure = 0;
@@ -85,13 +111,10 @@ void cBinaryFileStream::fileAtHost(const QString& sFile, const QString& hostPath
 std::int32_t cBinaryFileStream::Length() const { return FileLength; }
 
 std::int32_t cBinaryFileStream::Read(QByteArray& buffer, std::int32_t readSize, bool pInitial) {
-    if (readSize < 0)
-        raise(ErrorNumber::InvalidProcedureCall);
-    if (pInitial)
-        Position = 0;
+    if (readSize < 0) raise(ErrorNumber::InvalidProcedureCall);
+    if (pInitial) Position = 0;
     const std::int64_t end = std::int64_t{Position} + readSize;
-    if (end > std::numeric_limits<std::int32_t>::max())
-        raise(ErrorNumber::Overflow);
+    if (end > std::numeric_limits<std::int32_t>::max()) raise(ErrorNumber::Overflow);
 
     std::int32_t count;
     if (end < FileLength) {
@@ -105,18 +128,14 @@ std::int32_t cBinaryFileStream::Read(QByteArray& buffer, std::int32_t readSize, 
         }
     }
 
-    if (FileNumber < 0)
-        raise(kBadFileNameOrNumber);
-    if (buffer.size() < count)
-        buffer.resize(count);
+    if (FileNumber < 0) raise(kBadFileNameOrNumber);
+    if (buffer.size() < count) buffer.resize(count);
     char* target = buffer.data();
     std::int32_t done = 0;
     while (done < count) {
         const ssize_t got = ::read(FileNumber, target + done, static_cast<std::size_t>(count - done));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            raise(kDeviceIoError);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) raise(kDeviceIoError);
         if (got == 0)  // the file was cut short after it was opened
             raise(kInputPastEndOfFile);
         done += static_cast<std::int32_t>(got);

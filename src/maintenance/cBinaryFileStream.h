@@ -4,6 +4,8 @@
 #include <QString>
 #include <cstdint>
 
+class HeldFolder;
+
 // Reads one file front to back in chunks of the caller's size. Paths are
 // Windows paths, resolved through the drive map. While a file is open other
 // programs may read it but not write it (an advisory shared lock: a program
@@ -28,10 +30,9 @@ public:
     // Closes any open file, then opens sFile for reading. The read count is
     // not restarted; pass pInitial to the first Read.
     void file(const QString& sFile);
-    // The same for a caller that has found the host file already (a folder
-    // walker opening the files of one folder): sFile becomes the path, and
-    // hostPath is opened without going through the drive map again.
-    void fileAtHost(const QString& sFile, const QString& hostPath);
+    // The same for a folder walker that holds the file's folder: sFile
+    // becomes the path, and name is opened relative to the held folder.
+    void fileAt(const QString& sFile, const HeldFolder& folder, const QString& name);
 
     // The length taken when the file was opened.
     std::int32_t Length() const;
@@ -47,6 +48,9 @@ public:
     void Dispose();
 
 private:
+    // Takes the opened descriptor fd as the stream's file, or closes it and raises.
+    void take(int fd);
+
     QString FilePath;
     int FileNumber = -1;  // host descriptor, -1 while no file is open
     std::int32_t FileLength = 0;

@@ -29,8 +29,7 @@ QString homeOf(const QString& user) {
 
 QString defaultDriveC() {
     QString data = qEnvironmentVariable("XDG_DATA_HOME");
-    if (data.isEmpty())
-        data = QDir::homePath() + QStringLiteral("/.local/share");
+    if (data.isEmpty()) data = QDir::homePath() + QStringLiteral("/.local/share");
     return data + QStringLiteral("/orvalle/drive_c");
 }
 
@@ -39,7 +38,8 @@ bool isSeparator(QChar c) { return c == QLatin1Char('\\') || c == QLatin1Char('/
 // One path component below an existing host folder: exact, else the one
 // case-insensitive match, else as written.
 QString resolveComponent(const QString& folder, const QString& name, bool* found) {
-    const QString exact = folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+    const QString exact =
+        folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
     if (QFileInfo::exists(exact)) {
         *found = true;
         return exact;
@@ -88,11 +88,9 @@ QList<Mapping> mappings() {
                 replaced = true;
             }
         }
-        if (!replaced)
-            list.append({letter, folder});
+        if (!replaced) list.append({letter, folder});
     }
-    for (Mapping& m : list)
-        m.hostFolder = QDir::cleanPath(m.hostFolder);
+    for (Mapping& m : list) m.hostFolder = QDir::cleanPath(m.hostFolder);
     // "X:=" with no folder takes the letter away (it would otherwise cover
     // every host path in toWindows while toHost finds nothing there).
     list.removeIf([](const Mapping& m) { return m.hostFolder.isEmpty(); });
@@ -110,8 +108,7 @@ QString hostFolder(QChar letter) {
     letter = letter.toUpper();
     for (const Mapping& m : mappings()) {
         if (m.letter == letter) {
-            if (m.letter == QLatin1Char('C'))
-                QDir().mkpath(m.hostFolder);
+            if (m.letter == QLatin1Char('C')) QDir().mkpath(m.hostFolder);
             return m.hostFolder;
         }
     }
@@ -127,24 +124,22 @@ QString toHost(const QString& windowsPath) {
     } else {
         const QString cwd = currentDirectory();
         if (cwd.isEmpty())
-            return QDir::cleanPath(QDir::current().absoluteFilePath(QString(rest).replace(QLatin1Char('\\'), QLatin1Char('/'))));
+            return QDir::cleanPath(
+                QDir::current().absoluteFilePath(QString(rest).replace(QLatin1Char('\\'), QLatin1Char('/'))));
         letter = cwd.at(0);
-        if (rest.isEmpty() || !isSeparator(rest.at(0)))
-            rest = cwd.mid(2) + QLatin1Char('\\') + rest;
+        if (rest.isEmpty() || !isSeparator(rest.at(0))) rest = cwd.mid(2) + QLatin1Char('\\') + rest;
     }
     QString current = hostFolder(letter);
-    if (current.isEmpty())
-        return {};
+    if (current.isEmpty()) return {};
 
     const QStringList parts = foldComponents(rest);
 
     // Most paths are spelled as on disk: one look settles them.
     const QString joined = parts.join(QLatin1Char('/'));
-    const QString exact = parts.isEmpty()                       ? current
+    const QString exact = parts.isEmpty()                      ? current
                           : current.endsWith(QLatin1Char('/')) ? current + joined
                                                                : current + QLatin1Char('/') + joined;
-    if (QFileInfo::exists(exact))
-        return exact;
+    if (QFileInfo::exists(exact)) return exact;
 
     bool found = true;
     for (const QString& part : parts) {
@@ -162,14 +157,13 @@ QString toWindows(const QString& hostPath) {
     const QList<Mapping> list = mappings();
     for (const Mapping& m : list) {
         const QString& root = m.hostFolder;
-        const bool covers = root == QStringLiteral("/") || path == root ||
-                            path.startsWith(root + QLatin1Char('/'));
-        if (covers && (!best || root.size() > best->hostFolder.size()))
-            best = &m;
+        const bool covers =
+            root == QStringLiteral("/") || path == root || path.startsWith(root + QLatin1Char('/'));
+        if (covers && (!best || root.size() > best->hostFolder.size())) best = &m;
     }
-    if (!best)
-        return {};
-    QString tail = best->hostFolder == QStringLiteral("/") ? path.mid(1) : path.mid(best->hostFolder.size() + 1);
+    if (!best) return {};
+    QString tail =
+        best->hostFolder == QStringLiteral("/") ? path.mid(1) : path.mid(best->hostFolder.size() + 1);
     tail.replace(QLatin1Char('/'), QLatin1Char('\\'));
     return QString(best->letter) + QStringLiteral(":\\") + tail;
 }
@@ -182,13 +176,12 @@ QString currentDirectory() {
 
 QStringList foldComponents(const QString& pathAfterDrive) {
     QStringList parts;
-    for (const QString& part :
-         QString(pathAfterDrive).replace(QLatin1Char('/'), QLatin1Char('\\')).split(QLatin1Char('\\'), Qt::SkipEmptyParts)) {
-        if (part == QStringLiteral("."))
-            continue;
+    for (const QString& part : QString(pathAfterDrive)
+                                   .replace(QLatin1Char('/'), QLatin1Char('\\'))
+                                   .split(QLatin1Char('\\'), Qt::SkipEmptyParts)) {
+        if (part == QStringLiteral(".")) continue;
         if (part == QStringLiteral("..")) {
-            if (!parts.isEmpty())
-                parts.removeLast();
+            if (!parts.isEmpty()) parts.removeLast();
             continue;
         }
         parts.append(part);
@@ -207,12 +200,13 @@ bool isFullPath(const QString& text) {
     return hasDriveLetter(text) && text.size() >= 3 && text.at(2) == QLatin1Char('\\');
 }
 
-bool isWindowsName(const QString& name) {
+qsizetype unholdableAt(const QString& name) {
     static const QString forbidden = QStringLiteral("\\:\"*?<>|");
-    for (QChar c : name)
-        if (c.unicode() < 0x20 || forbidden.contains(c))
-            return false;
-    return !name.isEmpty();
+    for (qsizetype i = 0; i < name.size(); ++i)
+        if (name.at(i).unicode() < 0x20 || forbidden.contains(name.at(i))) return i;
+    return -1;
 }
+
+bool isWindowsName(const QString& name) { return !name.isEmpty() && unholdableAt(name) < 0; }
 
 }  // namespace Drives

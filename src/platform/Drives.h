@@ -61,5 +61,8 @@ bool isFullPath(const QString& text);
 // control characters 0 to 31, line breaks above all (such a name would end
 // up as a line of its own in a batch file).
 bool isWindowsName(const QString& name);
+// Where in name the first character stands that a Windows name cannot
+// hold; -1 when there is none.
+qsizetype unholdableAt(const QString& name);
 
 }  // namespace Drives

@@ -1,17 +1,18 @@
 #pragma once
 
-#include "platform/FileSystemPattern.h"
-
 #include <QList>
 #include <QString>
 #include <QStringList>
 
+#include "platform/FileSystemPattern.h"
+
+class HeldFolder;
+
 // The platform's file functions over the drive map. Every path is a Windows
 // path ("D:\Atari\Games\x.atr"); Drives::toHost finds the host file.
 // Failures raise RuntimeError with the platform's numbers: 52 a new name that
-// Windows cannot hold, 53 file not found, 58 file already exists, 61 disk full, 70 permission denied (file busy),
-// 75 path/file access error (read-only, not allowed), 76 path not found,
-// 5 invalid call.
+// Windows cannot hold, 53 file not found, 58 file already exists, 61 disk full, 70 permission denied (file
+// busy), 75 path/file access error (read-only, not allowed), 76 path not found, 5 invalid call.
 namespace FileSystem {
 
 // Attribute values as the platform gives them. Host files have no archive,
@@ -58,11 +59,17 @@ struct Entry {
 QList<Entry> list(const QString& pathPattern, int filter = Normal);
 // The same for a folder (with or without its final "\") and a pattern.
 QList<Entry> listFolder(const QString& folder, const QString& pattern, int filter = Normal);
-// The same for a folder given by its host path, for walkers that carry the
-// host path of the folder they are in and so need not resolve every path
-// again. A folder that cannot be listed raises: 76 when it is missing or not
-// a folder, 75 (or 70) when it cannot be read.
-QList<Entry> listHostFolder(const QString& hostFolder, const QString& pattern, int filter = Normal);
+// The same for a held folder, listed through its descriptor: a walk that
+// holds each folder it enters lists the very folder it holds, wherever its
+// path leads meanwhile. passedOver, when given, receives the entries that
+// are left out only because their names cannot be Windows names (decoded as
+// well as they can be, for messages). 75 (or 70) when it cannot be read.
+QList<Entry> listHeld(const HeldFolder& folder, const QString& pattern, int filter = Normal,
+                      QList<Entry>* passedOver = nullptr);
+// Raises the error of a folder that could not be opened or listed (errno
+// error): 76 when it is missing or not a folder, 70 when it is busy, 75
+// otherwise.
+[[noreturn]] void RaiseFolderError(int error);
 // One line on stderr, once per run for each path, for a host file that is
 // passed over because its name cannot be a Windows name.
 void reportPassedOver(const QByteArray& hostPath);
@@ -79,6 +86,9 @@ void RmDir(const QString& path);
 // read-only file (the files before it in the listing are gone by then). A
 // link is deleted itself, never the file it names.
 void Kill(const QString& pathPattern);
+// Deletes the file name of a held folder as Kill deletes one file: 53 when
+// nothing (or a folder) stands there, 75 for a read-only file.
+void KillAt(const HeldFolder& folder, const QString& name);
 // ReadOnly in attributes takes the write permission away; without it the
 // owner gets write permission back. Other bits are ignored. 53 when missing.
 void SetAttr(const QString& path, int attributes);

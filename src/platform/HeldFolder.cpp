@@ -142,3 +142,11 @@ bool HeldFolder::isAt(const QByteArray& name, dev_t device, ino_t inode) const {
     struct stat st {};
     return statAt(name, &st) == 0 && st.st_dev == device && st.st_ino == inode;
 }
+
+bool HeldFolder::leadsHere(const QString& hostPath) const {
+    struct stat here {};
+    struct stat there {};
+    return !hostPath.isEmpty() && stat(&here) == 0 &&
+           ::stat(QFile::encodeName(hostPath).constData(), &there) == 0 && S_ISDIR(there.st_mode) &&
+           here.st_dev == there.st_dev && here.st_ino == there.st_ino;
+}

@@ -66,6 +66,10 @@ public:
     // there: the same device and inode. Asked before removing it, so that
     // what another put at the name meanwhile stays.
     bool isAt(const QByteArray& name, dev_t device, ino_t inode) const;
+    // For walks that hand a path to another program (a batch line): whether
+    // hostPath, links followed, leads to this very folder now (the same
+    // device and inode).
+    bool leadsHere(const QString& hostPath) const;
 
 private:
     HeldFolder(int fd, QString path) : fd_(fd), path_(std::move(path)) {}

@@ -20,6 +20,7 @@ namespace {
 constexpr char ReadWord = 'R';
 constexpr char CompleteWord = 'C';
 constexpr char IncompleteWord = 'I';
+constexpr char KilledWord = 'K';
 // Short enough for the window to repaint smoothly in between.
 constexpr int SliceMilliseconds = 50;
 
@@ -109,6 +110,8 @@ RunEnd Waiter::waitForEnd() {
                 return RunEnd::Complete;
             case IncompleteWord:
                 return RunEnd::Incomplete;
+            case KilledWord:
+                return RunEnd::Killed;
             default:
                 break;  // a read word not taken yet
         }
@@ -140,8 +143,8 @@ void Sender::read() {
     if (!endAsked_) close();
 }
 
-void Sender::ended(bool complete) {
-    write(complete ? CompleteWord : IncompleteWord);
+void Sender::ended(RunEnd end) {
+    write(end == RunEnd::Complete ? CompleteWord : end == RunEnd::Killed ? KilledWord : IncompleteWord);
     close();
 }
 

@@ -16,8 +16,9 @@
 // unpacked) asks for its end as well: the interpreter then keeps the pipe,
 // waits for every program it starts from a line, and writes a second word
 // before it ends, telling whether every line ran and every program ended
-// with exit code 0. A pipe that closes without that word means the
-// interpreter was ended from outside before its run was over.
+// with exit code 0, and if not, whether a program was killed by a signal.
+// A pipe that closes without that word means the interpreter was ended
+// from outside before its run was over.
 namespace ReadSignal {
 
 inline constexpr char EnvironmentVariable[] = "ORVALLE_CMD_READ_FD";
@@ -37,7 +38,8 @@ enum class Outcome {
 
 enum class RunEnd {
     Complete,    // every line ran, every program ended with exit code 0
-    Incomplete,  // a line failed or a program ended otherwise
+    Incomplete,  // a line failed or a program ended with another exit code
+    Killed,      // a program it waited for was ended by a signal
     CutShort,    // the interpreter ended without saying (killed, say)
 };
 
@@ -102,9 +104,8 @@ public:
     // was asked for.
     void read();
 
-    // The run is over: whether every line ran and every program ended with
-    // exit code 0. Closes the pipe.
-    void ended(bool complete);
+    // The run is over: how it ended (not CutShort). Closes the pipe.
+    void ended(RunEnd end);
 
 private:
     void write(char word);

@@ -88,7 +88,7 @@ TEST_F(BatchEnd, SaysWhetherEveryLineRanAndEveryProgramEndedWell) {
     } cases[] = {
         {"every line ran", {"D:", "cd \\Atari", "prog ok " + onD("done.txt")}, RunEnd::Complete},
         {"a program ended with exit code 1", {"prog fail", "prog ok " + onD("done.txt")}, RunEnd::Incomplete},
-        {"a program was killed", {"prog crash", "exit"}, RunEnd::Incomplete},
+        {"a program was killed", {"prog crash", "exit"}, RunEnd::Killed},
         {"a line failed", {"cd \\No\\Such", "prog ok " + onD("done.txt")}, RunEnd::Incomplete},
         {"a file is not there",
          {"\"D:\\Atari\\gone.atr\"", "prog ok " + onD("done.txt")},

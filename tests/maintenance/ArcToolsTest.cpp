@@ -275,14 +275,15 @@ TEST_F(ArcTools, UnArcAndMkDirKeepsAnArchiveWhoseExtractionDidNotEndWell) {
         QString reason;
     } cases[] = {
         {"late", incomplete},
-        {"killed", incomplete},
+        {"killed",
+         "kept: the extractor was killed before it had finished (orvalle-cmd.log names the signal)"},
         {"interpreter killed", "kept: its unpacking was ended before it was complete"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         const QString folder = fresh + "/" + QString(c.text).replace(' ', '_');
         TempMachine::writeFile(folder + "/Pack.arc", c.text);
-        const bool killsInterpreter = c.reason != incomplete;
+        const bool killsInterpreter = c.reason.startsWith("kept: its unpacking was ended");
         if (killsInterpreter) qputenv("STANDIN_PIDFILE", pidFile.toUtf8());
 
         const QString windowsFolder = "D:\\Atari\\__NEW\\" + QFileInfo(folder).fileName() + "\\";
@@ -295,6 +296,73 @@ TEST_F(ArcTools, UnArcAndMkDirKeepsAnArchiveWhoseExtractionDidNotEndWell) {
             EXPECT_TRUE(ShellCommand::isRunning(extractor.pidOf(pidFile, 1000)));
         }
     }
+}
+
+// "unArc & MkDir" on C:\Arcs\ while D:\Arcs\ holds another archive of the
+// same name: the batch file changes to C:, so C:'s archive is unpacked into
+// its own folder and deleted, and D:'s stays as it was.
+TEST_F(ArcTools, UnArcAndMkDirUnpacksTheArchiveOnTheDriveOfTheFolderWalked) {
+    RealArc::Files ten;
+    for (int i = 0; i < 10; ++i)
+        ten.append(
+            {QString("FILE%1.BIN").arg(i), QString("file %1 of the game ").arg(i).toUtf8().repeated(50)});
+    const QString onC = machine.driveC() + "/Arcs";
+    const QString onD = machine.driveD() + "/Arcs";
+    TempMachine::writeFile(onC + "/Game.arc", RealArc::archiveOf(ten));
+    const QByteArray other = RealArc::archiveOf({{"OTHER.BIN", "another archive"}});
+    TempMachine::writeFile(onD + "/Game.arc", other);
+    useOurExtractor();
+    frmUtility w;
+    w.txtUnARC->setText("C:\\Arcs\\");
+
+    w.cmdUnArcMD->click();
+
+    ASSERT_EQ(ui.shown.size(), 1);
+    EXPECT_EQ(ui.shown[0].prompt, "done!");
+    QStringList unpacked{"Game"};
+    for (const auto& [name, bytes] : ten) {
+        unpacked << "Game/" + name;
+        EXPECT_EQ(readAll(onC + "/Game/" + name), bytes) << name.toStdString();
+    }
+    EXPECT_EQ(treeOf(onC), unpacked);
+    EXPECT_EQ(treeOf(onD), QStringList{"Game.arc"});
+    EXPECT_EQ(readAll(onD + "/Game.arc"), other);
+    EXPECT_EQ(readAll(machine.driveC() + "/runfile.bat"),
+              "C:\r\ncd \"\\Arcs\\\"\r\nD:\\atari\\arcx -r Game.arc Game\r\n");
+}
+
+// "UnZip/Arc" on F:\Incoming\ with the Atari folder on E: (the program runs
+// there) and another GAME.arc in E:\Incoming\: the archive handed over is
+// F:'s, unpacked in place on F:.
+TEST_F(ArcTools, UnZipArcHandsOverTheArchiveOfTheFolderWalkedOnItsOwnDrive) {
+    const QString driveE = machine.root() + "/drive_e";
+    const QString driveF = machine.root() + "/drive_f";
+    machine.appendIni("[Drives]\nE:=" + driveE + "\nF:=" + driveF + "\n");
+    QDir().mkpath(driveE + "/Atari");
+    QDir::setCurrent(driveE + "/Atari");
+    AtariFolder = "E:\\Atari\\";
+    const QByteArray game = RealArc::archiveOf(RealArc::sampleFiles());
+    const QByteArray other = RealArc::archiveOf({{"OTHER.BIN", "another archive"}});
+    TempMachine::writeFile(driveF + "/Incoming/GAME.arc", game);
+    TempMachine::writeFile(driveE + "/Incoming/GAME.arc", other);
+    useOurExtractor();
+    frmUtility w;
+    w.txtUnZipSource->setText("F:\\Incoming\\");
+    w.txtUnZipSpec->setText("*.*");
+
+    w.cmdUnZipFiles->click();
+
+    ASSERT_EQ(ui.shown.size(), 1);
+    EXPECT_EQ(ui.shown[0].prompt, "Done!");
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return treeOf(driveF + "/Incoming") == QStringList({"GAME.XEX", "GAME.arc", "README.TXT"});
+        },
+        20000))
+        << treeOf(driveF + "/Incoming").join(", ").toStdString();
+    EXPECT_EQ(readAll(driveF + "/Incoming/GAME.XEX"), RealArc::sampleFiles().value(0).second);
+    EXPECT_EQ(treeOf(driveE + "/Incoming"), QStringList{"GAME.arc"});
+    EXPECT_EQ(readAll(driveE + "/Incoming/GAME.arc"), other);
 }
 
 TEST_F(ArcTools, UnZipArcUnpacksARealArchiveInPlaceAndKeepsIt) {

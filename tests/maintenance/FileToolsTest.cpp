@@ -80,13 +80,16 @@ TEST_F(FileToolsTest, NamesFolderTextsAndBatchLines) {
         EXPECT_FALSE(FolderTextProblem(bad).isEmpty());
     }
 
-    EXPECT_EQ(UnArcBatchLines("E:\\Games\\__NEW\\", "GAME.ARC"),
+    // Each batch file changes to the drive of the folder walked, whatever
+    // drive the extractor lies on.
+    EXPECT_EQ(UnArcBatchLines("D:\\Games\\__NEW\\", "GAME.ARC"),
               QStringList({"D:", "cd \"\\Games\\__NEW\\\"", "D:\\atari\\arcx -r GAME.ARC GAME"}));
+    EXPECT_EQ(UnArcBatchLines("e:\\Games\\", "GAME.ARC").first(), "E:");
     // A blank would split the name into two arguments of the extractor.
     EXPECT_EQ(UnArcBatchLines("D:\\A\\", "Two Words.arc").last(),
               "D:\\atari\\arcx -r \"Two Words.arc\" \"Two Words\"");
-    EXPECT_EQ(UnpackBatchLines("D:\\Atari\\__NEW\\", "MUSIC.ARC", "D:\\Atari"),
-              QStringList({"cd \"\\Atari\\__NEW\\\"", "D:\\Atariarcx -r MUSIC.ARC", "", "exit", ""}));
+    EXPECT_EQ(UnpackBatchLines("F:\\Incoming\\", "MUSIC.ARC", "E:\\Atari"),
+              QStringList({"F:", "cd \"\\Incoming\\\"", "E:\\Atariarcx -r MUSIC.ARC", "", "exit", ""}));
 }
 
 TEST_F(FileToolsTest, FolderTextsTheBatchLinesCannotCarryAreRefusedBeforeAnything) {
@@ -128,7 +131,7 @@ TEST_F(FileToolsTest, UnpackArchivesUnpacksZipsInPlaceAndHandsArcArchivesToTheEx
         << left.first().toStdString();
 
     EXPECT_EQ(readAll(onC("runme.bat")),
-              "cd \"\\Atari\\__NEW\\\"\r\nD:\\Atari\\arcx -r music.arc\r\n\r\nexit\r\n\r\n");
+              "D:\r\ncd \"\\Atari\\__NEW\\\"\r\nD:\\Atari\\arcx -r music.arc\r\n\r\nexit\r\n\r\n");
     EXPECT_EQ(arcxRuns(1), QStringList({QFileInfo(fresh).canonicalFilePath() + " [-r] [music.arc]"}));
 }
 
@@ -223,6 +226,42 @@ TEST_F(FileToolsTest, UnArcFolderUnpacksEachArchiveIntoAFolderAndKeepsWhatWasNot
              "message and orvalle-cmd.log say why)"}));
     EXPECT_EQ(readAll(onC("runfile.bat")),
               "D:\r\ncd \"\\Atari\\__NEW\\GOOD\\\"\r\nD:\\atari\\arcx -r INNER.ARC INNER\r\n");
+}
+
+// Host names that no Windows name can hold are passed over, and named with
+// the character that keeps them out: files of the tool's pattern, and
+// folders, which are not entered.
+TEST_F(FileToolsTest, NamesThatCannotBeWindowsNamesAreNamedWithTheReason) {
+    for (const char* name : {"Q\"t.arc", "a\nb.arc", "bad|dir/IN.ARC", "skip\".txt", ".hid\"den/IN.ARC"})
+        TempMachine::writeFile(fresh + "/" + name, "x");
+    const QStringList before = treeOf(fresh);
+
+    EXPECT_EQ(
+        UnArcFolder("D:\\Atari\\__NEW\\", "*.arc"),
+        QStringList({"D:\\Atari\\__NEW\\a\\nb.arc: passed over: its name holds a line break, which no "
+                     "Windows name can hold",
+                     "D:\\Atari\\__NEW\\Q\"t.arc: passed over: its name holds \", which no Windows name "
+                     "can hold",
+                     "D:\\Atari\\__NEW\\bad|dir\\: not entered: its name holds |, which no Windows name "
+                     "can hold"}));
+    EXPECT_EQ(treeOf(fresh), before);
+}
+
+// A zip that is unpacked but cannot be deleted (read-only) is named before
+// the closing word.
+TEST_F(FileToolsTest, UnZipArcNamesAZipItUnpackedButCannotDelete) {
+    const QString zip = ZipTest::write(fresh + "/locked.zip", {ZipTest::file("LOCKED.ATR", "locked")});
+    QFile::setPermissions(zip, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    frmUtility w;
+
+    w.cmdUnZipFiles->click();
+
+    EXPECT_EQ(treeOf(fresh), QStringList({"LOCKED.ATR", "locked.zip"}));
+    ASSERT_EQ(ui.shown.size(), 2);
+    EXPECT_EQ(ui.shown[0].prompt,
+              "These files were left as they were:\n\nD:\\Atari\\__NEW\\locked.zip: kept: unpacked, but it "
+              "cannot be deleted (Path/File access error)");
+    EXPECT_EQ(ui.shown[1].prompt, "Done!");
 }
 
 TEST(FileToolsWithoutArcx, ArchivesAreKeptNamingTheMissingExtractorAndNoFolderIsMade) {

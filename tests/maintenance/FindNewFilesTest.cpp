@@ -319,6 +319,35 @@ TEST_F(FindNewFiles, WindowStopsAtAFileWhoseCommandTheInterpreterDidNotRead) {
     EXPECT_EQ(tree("_Unique"), QStringList());
 }
 
+// An interpreter that refuses the rename, as it does in a read-only folder:
+// the file is still searched and copied under its old name, and the closing
+// message names it instead of "Operation Complete!".
+TEST_F(FindNewFiles, WindowNamesAFileWhoseRenameWasRefused) {
+    write("__NEW/New (1).atr", "new");
+    QDir().mkpath(host("_Unique"));
+    const QString refusing = TempMachine::writeFile(
+        machine.root() + "/bin/refusing-cmd",
+        QStringLiteral(
+            "#!/bin/sh\n"
+            "if grep -q '^Ren ' \"%1/rundos.bat\"; then printf R >/proc/self/fd/$ORVALLE_CMD_READ_FD; "
+            "exit 0; fi\n"
+            "exec \"%2\" \"$@\"\n")
+            .arg(machine.driveC(), ORVALLE_CMD_EXE)
+            .toUtf8());
+    QFile::setPermissions(refusing, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("ORVALLE_CMD", QFile::encodeName(refusing));
+    frmUtility form;
+    form.Form_Load();
+    form.cmdFindNewFiles->click();
+
+    EXPECT_EQ(prompts(), QStringList({"The search is over, but not every file was handled.\n\n"
+                                      "Parentheses not taken out of the name:\n"
+                                      "D:\\Atari\\__NEW\\New (1).atr: not renamed: the command interpreter "
+                                      "refused it (orvalle-cmd.log says why)"}));
+    EXPECT_EQ(tree("_Unique"), QStringList({"New (1).atr=new"}));
+    EXPECT_EQ(tree("__NEW"), QStringList({"New (1).atr=new"}));
+}
+
 TEST_F(FindNewFiles, WindowRefusesAQuoteBeforeTouchingAnything) {
     write("__NEW/New (1).xex", "new");
     QDir().mkpath(host("_Unique"));

@@ -65,10 +65,12 @@ RebuildScanners loggingScanners(QStringList& log) {
         row.name = "new in " + path;
         row.fileName1 = path + "NEW.ATR";
         rs.addProgram(row);
+        return QStringList();
     };
     s.cartridges = [&log](Catalogue& rs, int tab, const QString& category, const QString& path) {
         log << QString("cartridges %1 %2 %3").arg(tab).arg(category, path);
         rs.addCartridge("NEW", path + "NEW.ROM");
+        return QStringList();
     };
     return s;
 }
@@ -201,8 +203,10 @@ TEST_F(RebuildTest, AFailedStepKeepsItsRowsAndTheRestStillRuns) {
     scanners.programs = [programs](Catalogue& rs, int tab, const QString& category, const QString& path) {
         programs(rs, tab, category, path);
         if (tab == 3) throw RuntimeError(76, "Path not found");
+        // A folder the scan passed over: the step's rows are renewed without it.
+        return tab == 5 ? QStringList{path + "Linked\\: not entered"} : QStringList();
     };
-    scanners.cartridges = [](Catalogue&, int, const QString&, const QString&) {
+    scanners.cartridges = [](Catalogue&, int, const QString&, const QString&) -> QStringList {
         throw std::runtime_error("listing failed");
     };
 
@@ -212,13 +216,16 @@ TEST_F(RebuildTest, AFailedStepKeepsItsRowsAndTheRestStillRuns) {
     grid.everything = true;
     const auto failures = RebuildSelected(grid, "D:\\Atari\\", scanners);
 
-    ASSERT_EQ(failures.size(), 2);
+    ASSERT_EQ(failures.size(), 3);
     EXPECT_EQ(failures[0].row, 24);
     EXPECT_EQ(failures[0].category, "Resident Cartridges");
     EXPECT_EQ(failures[0].error, "listing failed");
     EXPECT_EQ(failures[1].row, 3);
     EXPECT_EQ(failures[1].category, "Applications");
     EXPECT_EQ(failures[1].error, "Path not found");
+    EXPECT_EQ(failures[2].row, 5);
+    EXPECT_EQ(failures[2].error, "D:\\Music\\Linked\\: not entered");
+    EXPECT_FALSE(failures[2].rowsKept);
     // A failed step is undone whole, rows written before its failure too;
     // the later steps ran.
     EXPECT_EQ(rows(), QStringList({"3:Applications:Old application", "5::new in D:\\Music\\",
@@ -230,6 +237,7 @@ TEST_F(RebuildTest, AFailedStepKeepsItsRowsAndTheRestStillRuns) {
     EXPECT_TRUE(
         message.contains("\"Resident Cartridges\": listing failed (its entries are kept as they were)"));
     EXPECT_TRUE(message.contains("\"Applications\": Path not found (its entries are kept as they were)"));
+    EXPECT_TRUE(message.endsWith("\nRow 5 (no name): D:\\Music\\Linked\\: not entered"));
     EXPECT_EQ(RebuildFailureMessage({{5, "", "x"}}).count("Row 5 (no name): x"), 1);
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "common/TempMachine.h"
+#include "common/WithoutFilePrivileges.h"
 #include "maintenance/AtariScanners.h"
 #include "maintenance/Crc32.h"
 #include "platform/RuntimeError.h"
@@ -47,40 +48,6 @@ QByteArray filler(int size, int salt) {
     return bytes;
 }
 
-// A chain of folders below hostFolder nested deeper than a host path can
-// reach: listing the deepest ones fails. Made and removed folder by folder.
-class TooDeepFolders {
-public:
-    static constexpr int kDepth = 24;  // 24 names of 200 characters: past the 4096 a path may hold
-    explicit TooDeepFolders(const QString& hostFolder) : top_(QFile::encodeName(hostFolder)) {
-        int fd = ::open(top_.constData(), O_RDONLY | O_DIRECTORY);
-        for (int i = 0; i < kDepth && fd >= 0; ++i) {
-            ::mkdirat(fd, kName.c_str(), 0755);
-            const int next = ::openat(fd, kName.c_str(), O_RDONLY | O_DIRECTORY);
-            ::close(fd);
-            fd = next;
-        }
-        if (fd >= 0) ::close(fd);
-    }
-    ~TooDeepFolders() {
-        const int fd = ::open(top_.constData(), O_RDONLY | O_DIRECTORY);
-        remove(fd, kDepth);
-        ::close(fd);
-    }
-    static QString name() { return QString::fromStdString(kName); }
-
-private:
-    static void remove(int parent, int depth) {
-        if (depth == 0 || parent < 0) return;
-        const int fd = ::openat(parent, kName.c_str(), O_RDONLY | O_DIRECTORY);
-        remove(fd, depth - 1);
-        if (fd >= 0) ::close(fd);
-        ::unlinkat(parent, kName.c_str(), AT_REMOVEDIR);
-    }
-    inline static const std::string kName = std::string(200, 'd');
-    QByteArray top_;
-};
-
 class Scanner : public ::testing::Test {
 protected:
     void SetUp() override { m.installCatalogue(); }
@@ -100,8 +67,9 @@ protected:
     // Read through a connection of its own: only committed rows are seen.
     QList<Row> programs(int tab = 3) {
         Catalogue db(kDatabase);
-        sqlite::Statement st(db.connection(),
-                             "SELECT FileName1, Name, Type, CRC FROM Programs WHERE TabNumber = ? ORDER BY ProgramCode");
+        sqlite::Statement st(
+            db.connection(),
+            "SELECT FileName1, Name, Type, CRC FROM Programs WHERE TabNumber = ? ORDER BY ProgramCode");
         st.bindAll(tab);
         QList<Row> rows;
         while (st.step())
@@ -111,8 +79,7 @@ protected:
     }
     QStringList fileNames(int tab = 3) {
         QStringList names;
-        for (const Row& r : programs(tab))
-            names << r.fileName1;
+        for (const Row& r : programs(tab)) names << r.fileName1;
         return names;
     }
 
@@ -129,21 +96,36 @@ TEST(ProgramRowRule, TypeNameAndBasicFromTheFileName) {
         bool basic;
     };
     const Case cases[] = {
-        {"GAME.ATR", 1, "GAME", false},       {"x.xex", 0, "x", false},
-        {"c.Bin", 0, "c", false},             {"t.cas", 0, "t", false},
-        {"l.lst", 0, "l", false},             {"r.ROM", 0, "r", false},
-        {"d.dcm", 1, "d", false},             {"f.xfd", 1, "f", false},
-        {"z.xfz", 1, "z", false},             {"a.atz", 1, "a", false},
-        {"p.pro", 1, "p", false},             {"Demo.MSA", 3, "Demo", false},
-        {"Turbo.st", 3, "Turbo.st", false},   {"SIDE.ST", 3, "SIDE.ST", false},
-        {"v.a26", 4, "v", false},             {"v.A52", 5, "v", false},
-        {"v.a78", 6, "v", false},             {"v.jag", 7, "v", false},
-        {"v.lnx", 8, "v", false},             {"notes.txt", -1, "notes", false},
-        {"w.a", -1, "w.a", false},            {"lnx", -1, "lnx", false},
-        {"abc", -1, "abc", false},            {".st", 3, ".st", false},
-        {"Basic Tutor.atr", 1, "Basic Tutor", true}, {"my bas.atr", 1, "my bas", true},
-        {"turbo-BAS.xex", 0, "turbo-BAS", true},     {"MS BASIC.rom", 0, "MS BASIC", true},
-        {"Bastion.atr", 1, "Bastion", false},        {"bas.bas", 0, "bas", false},
+        {"GAME.ATR", 1, "GAME", false},
+        {"x.xex", 0, "x", false},
+        {"c.Bin", 0, "c", false},
+        {"t.cas", 0, "t", false},
+        {"l.lst", 0, "l", false},
+        {"r.ROM", 0, "r", false},
+        {"d.dcm", 1, "d", false},
+        {"f.xfd", 1, "f", false},
+        {"z.xfz", 1, "z", false},
+        {"a.atz", 1, "a", false},
+        {"p.pro", 1, "p", false},
+        {"Demo.MSA", 3, "Demo", false},
+        {"Turbo.st", 3, "Turbo.st", false},
+        {"SIDE.ST", 3, "SIDE.ST", false},
+        {"v.a26", 4, "v", false},
+        {"v.A52", 5, "v", false},
+        {"v.a78", 6, "v", false},
+        {"v.jag", 7, "v", false},
+        {"v.lnx", 8, "v", false},
+        {"notes.txt", -1, "notes", false},
+        {"w.a", -1, "w.a", false},
+        {"lnx", -1, "lnx", false},
+        {"abc", -1, "abc", false},
+        {".st", 3, ".st", false},
+        {"Basic Tutor.atr", 1, "Basic Tutor", true},
+        {"my bas.atr", 1, "my bas", true},
+        {"turbo-BAS.xex", 0, "turbo-BAS", true},
+        {"MS BASIC.rom", 0, "MS BASIC", true},
+        {"Bastion.atr", 1, "Bastion", false},
+        {"bas.bas", 0, "bas", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -209,13 +191,13 @@ TEST_F(Scanner, WalksFilesFirstThenFoldersAndLeavesOutWhatItShould) {
 
     // The fixed starting values and the table's defaults.
     Catalogue db(kDatabase);
-    sqlite::Statement st(db.connection(),
-                         "SELECT Category, FileName2, FileName3, FileName4, Rating, MachineType, Basic, Video, "
-                         "Memory, Artifact, Stretch, Description FROM Programs WHERE TabNumber = 3 LIMIT 1");
+    sqlite::Statement st(
+        db.connection(),
+        "SELECT Category, FileName2, FileName3, FileName4, Rating, MachineType, Basic, Video, "
+        "Memory, Artifact, Stretch, Description FROM Programs WHERE TabNumber = 3 LIMIT 1");
     ASSERT_TRUE(st.step());
     EXPECT_EQ(st.value(0).toString(), "Games");
-    for (int i : {1, 2, 3})
-        EXPECT_EQ(st.value(i).toString(), " ");
+    for (int i : {1, 2, 3}) EXPECT_EQ(st.value(i).toString(), " ");
     EXPECT_EQ(st.value(4).toInt(), 0);
     EXPECT_EQ(st.value(5).toInt(), 1);
     EXPECT_EQ(st.value(6).toInt(), 0);
@@ -273,8 +255,7 @@ TEST_F(Scanner, AMissingFolderRaisesWithItsName) {
 
 TEST_F(Scanner, RowsAddedBeforeAFailureStay) {
     // More rows than one commit holds, then one the database refuses.
-    for (int i = 0; i < 600; ++i)
-        write(QString("f%1.atr").arg(i, 3, 10, QChar('0')));
+    for (int i = 0; i < 600; ++i) write(QString("f%1.atr").arg(i, 3, 10, QChar('0')));
     write("zz.atr");
     write("Sub/later.atr");
     {
@@ -312,8 +293,7 @@ TEST_F(Scanner, CartridgesFromRomAndBinFilesWithCommasKept) {
     Catalogue db(kDatabase);
     ScanCartridges(db, 24, "Carts", "D:\\Atari\\Scan\\", "*.*", "", 0);
     QStringList rows;
-    for (const CartridgeRecord& c : db.cartridges())
-        rows << c.cartName + "|" + c.cartPath.toString();
+    for (const CartridgeRecord& c : db.cartridges()) rows << c.cartName + "|" + c.cartPath.toString();
     EXPECT_THAT(rows, ElementsAre("in|D:\\Atari\\Scan\\in", "Star Raiders|D:\\Atari\\Scan\\Star Raiders.rom",
                                   "Y|D:\\Atari\\Scan\\Y.BIN", "c,d|D:\\Atari\\Scan\\Hacks, Fixes\\c,d.rom"));
 }
@@ -353,17 +333,29 @@ TEST_F(Scanner, RowsFollowTheWalkWhicheverFileIsReadFirst) {
 
 TEST_F(Scanner, AFolderThatCannotBeListedKeepsEveryRowFoundBeforeIt) {
     // More files than are read ahead of their rows, then a folder whose
-    // listing fails; a folder after it is never reached.
+    // subfolder cannot be opened (no permission); a folder after it is
+    // never reached.
     for (int i = 0; i < 700; ++i) write(QString("f%1.atr").arg(i, 3, 10, QChar('0')), filler(i * 13, i));
     write("Zed/z.atr");
-    const TooDeepFolders deep(scanHost());
-    write(TooDeepFolders::name() + "/inner.atr");
+    write("Deep/inner.atr");
+    write("Deep/Locked/hidden.atr");
+    QFile::setPermissions(scanHost() + "/Deep/Locked", {});
 
-    Catalogue db(kDatabase);
-    EXPECT_THROW(ScanPrograms(db, 3, "Games", "D:\\Atari\\Scan\\", "*.*", "", 0), RuntimeError);
+    bool raised = false;
+    ASSERT_TRUE(runWithoutFilePrivileges([&] {
+        Catalogue db(kDatabase);
+        try {
+            ScanPrograms(db, 3, "Games", "D:\\Atari\\Scan\\", "*.*", "", 0);
+        } catch (const RuntimeError& e) {
+            raised = e.description().endsWith("D:\\Atari\\Scan\\Deep\\Locked\\");
+        }
+    }));
+    QFile::setPermissions(scanHost() + "/Deep/Locked",
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_TRUE(raised);
     const QList<Row> rows = programs();
     ASSERT_EQ(rows.size(), 701);
     EXPECT_EQ(rows[699].fileName1, "D:\\Atari\\Scan\\f699.atr");
     EXPECT_EQ(rows[699].crc, crcText(filler(699 * 13, 699)));
-    EXPECT_EQ(rows[700].fileName1, "D:\\Atari\\Scan\\" + TooDeepFolders::name() + "\\inner.atr");
+    EXPECT_EQ(rows[700].fileName1, "D:\\Atari\\Scan\\Deep\\inner.atr");
 }

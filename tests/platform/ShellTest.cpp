@@ -34,12 +34,12 @@ TEST(ShellSplit, ArgumentsTheWindowsWay) {
         {"\"unclosed tail", {"unclosed tail"}},
         {"", {}},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(splitArguments(c.text), c.expected) << c.text;
+    for (const Case& c : cases) EXPECT_EQ(splitArguments(c.text), c.expected) << c.text;
 }
 
 TEST(ShellSplit, ProgramPartFoundWordByWord) {
-    const QStringList programs{"C:\\program files\\Irfanview\\i_view32.exe", "C:\\a", "C:\\a b", "C:\\x y\\p.exe"};
+    const QStringList programs{"C:\\program files\\Irfanview\\i_view32.exe", "C:\\a", "C:\\a b",
+                               "C:\\x y\\p.exe"};
     const auto isProgram = [&](const QString& c) { return programs.contains(c); };
     struct Case {
         const char* line;
@@ -69,14 +69,10 @@ TEST(ShellSplit, AbsoluteWindowsPaths) {
         const char* folder;
         const char* expected;
     } cases[] = {
-        {"E:\\x\\y.atr", "D:\\Atari", "E:\\x\\y.atr"},
-        {"run5200.bin", "D:\\Atari", "D:\\Atari\\run5200.bin"},
-        {"run5200.bin", "D:\\", "D:\\run5200.bin"},
-        {"\\Atari\\New\\", "C:\\", "C:\\Atari\\New"},
-        {"..", "D:\\Atari\\Games", "D:\\Atari"},
-        {"..\\..\\..", "D:\\Atari", "D:\\"},
-        {"d:Games", "D:\\Atari", "D:\\Atari\\Games"},
-        {"E:Games", "D:\\Atari", "E:\\Games"},
+        {"E:\\x\\y.atr", "D:\\Atari", "E:\\x\\y.atr"}, {"run5200.bin", "D:\\Atari", "D:\\Atari\\run5200.bin"},
+        {"run5200.bin", "D:\\", "D:\\run5200.bin"},    {"\\Atari\\New\\", "C:\\", "C:\\Atari\\New"},
+        {"..", "D:\\Atari\\Games", "D:\\Atari"},       {"..\\..\\..", "D:\\Atari", "D:\\"},
+        {"d:Games", "D:\\Atari", "D:\\Atari\\Games"},  {"E:Games", "D:\\Atari", "E:\\Games"},
         {"d:\\a\\.\\b\\\\c", "C:\\", "D:\\a\\b\\c"},
     };
     for (const Case& c : cases)
@@ -92,15 +88,15 @@ TEST(ShellPrograms, WindowsPathArgumentsBecomeHostPaths) {
         QString expected;
     } cases[] = {
         {"D:\\atari\\snapshot.png", a + "/snapshot.png"},
-        {"/convert=D:\\Atari\\programimages\\games\\Demo.jpg", "/convert=" + a + "/ProgramImages/Games/Demo.jpg"},
+        {"/convert=D:\\Atari\\programimages\\games\\Demo.jpg",
+         "/convert=" + a + "/ProgramImages/Games/Demo.jpg"},
         {"-windowed", "-windowed"},
         {"x.arc", "x.arc"},  // relative: left to the working directory
         {"D:relative", "D:relative"},
         {"Q:\\unmapped\\x", "Q:\\unmapped\\x"},
         {"a=b", "a=b"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(ShellCommand::hostArgument(c.argument), c.expected) << c.argument;
+    for (const Case& c : cases) EXPECT_EQ(ShellCommand::hostArgument(c.argument), c.expected) << c.argument;
 }
 
 TEST(ShellPrograms, FoundThroughDriveMapProgramsAndInterpreter) {
@@ -109,7 +105,8 @@ TEST(ShellPrograms, FoundThroughDriveMapProgramsAndInterpreter) {
     const QString arcx = ShellFakes::writeRecorder(m.atariFolder() + "/arcx");
     TempMachine::writeFile(m.driveC() + "/AtariRun.bat", "exit\r\n");
     ShellFakes::writeRecorder(m.atariFolder() + "/Games/game.atr");  // executable, yet a document
-    m.appendIni("[Programs]\nAtari800.exe=/opt/fake/atari800 -config \"/opt/my cfg\"\norvalle-cmd=/opt/fake/cmd\n");
+    m.appendIni(
+        "[Programs]\nAtari800.exe=/opt/fake/atari800 -config \"/opt/my cfg\"\norvalle-cmd=/opt/fake/cmd\n");
     qunsetenv("ORVALLE_CMD");
 
     const QString cwd = "D:\\Atari";
@@ -117,14 +114,18 @@ TEST(ShellPrograms, FoundThroughDriveMapProgramsAndInterpreter) {
     EXPECT_EQ(ShellCommand::hostCommand("C:\\program files\\Irfanview\\i_view32.exe D:\\Atari\\snapshot.png "
                                         "/convert=D:\\Atari\\Demo.jpg",
                                         cwd),
-              (QStringList{viewer, m.atariFolder() + "/snapshot.png", "/convert=" + m.atariFolder() + "/Demo.jpg"}));
+              (QStringList{viewer, m.atariFolder() + "/snapshot.png",
+                           "/convert=" + m.atariFolder() + "/Demo.jpg"}));
     // [Programs] by file name, the ".exe" optional, with the mapped command's own arguments.
     EXPECT_EQ(ShellCommand::hostCommand("Atari800.exe -windowed \"D:\\Atari\\x y.bas\"", cwd),
-              (QStringList{"/opt/fake/atari800", "-config", "/opt/my cfg", "-windowed", m.atariFolder() + "/x y.bas"}));
-    EXPECT_EQ(ShellCommand::resolveProgram("C:\\emu\\ATARI800", cwd), (QStringList{"/opt/fake/atari800", "-config", "/opt/my cfg"}));
+              (QStringList{"/opt/fake/atari800", "-config", "/opt/my cfg", "-windowed",
+                           m.atariFolder() + "/x y.bas"}));
+    EXPECT_EQ(ShellCommand::resolveProgram("C:\\emu\\ATARI800", cwd),
+              (QStringList{"/opt/fake/atari800", "-config", "/opt/my cfg"}));
     EXPECT_EQ(ShellCommand::resolveProgram("D:\\atari\\ARCX", cwd), QStringList{arcx});
     EXPECT_EQ(ShellCommand::resolveProgram("arcx", cwd), QStringList{arcx});  // in the current folder
-    EXPECT_EQ(ShellCommand::resolveProgram("c:\\atarirun.BAT", cwd), (QStringList{"/opt/fake/cmd", m.driveC() + "/AtariRun.bat"}));
+    EXPECT_EQ(ShellCommand::resolveProgram("c:\\atarirun.BAT", cwd),
+              (QStringList{"/opt/fake/cmd", m.driveC() + "/AtariRun.bat"}));
     EXPECT_EQ(ShellCommand::resolveProgram("D:\\Atari\\Games\\game.atr", cwd), QStringList{});
     EXPECT_EQ(ShellCommand::resolveProgram("C:\\nothere.bat", cwd), QStringList{});
     EXPECT_EQ(ShellCommand::resolveProgram("C:\\Program Files", cwd), QStringList{});  // a folder
@@ -132,7 +133,8 @@ TEST(ShellPrograms, FoundThroughDriveMapProgramsAndInterpreter) {
     EXPECT_EQ(ShellCommand::interpreterPath(), "/env/cmd");
     qunsetenv("ORVALLE_CMD");
 
-    for (const char* missing : {"C:\\program files\\nothing.exe D:\\x", "\"D:\\Atari\\Games\\game.atr\"", ""}) {
+    for (const char* missing :
+         {"C:\\program files\\nothing.exe D:\\x", "\"D:\\Atari\\Games\\game.atr\"", ""}) {
         try {
             ShellCommand::hostCommand(missing, cwd);
             ADD_FAILURE() << "no error for " << missing;
@@ -147,7 +149,8 @@ TEST(ShellPrograms, ShellStartsWithoutWaitingAndPassesTheStyle) {
     TempMachine m;
     const QString viewer = ShellFakes::writeRecorder(m.driveC() + "/program files/Irfanview/fake viewer");
     m.enterAtariFolder();
-    const qint64 pid = Shell("C:\\program files\\Irfanview\\fake viewer \"a;b & c\" D:\\Atari\\snapshot.png", 6);
+    const qint64 pid =
+        Shell("C:\\program files\\Irfanview\\fake viewer \"a;b & c\" D:\\Atari\\snapshot.png", 6);
     EXPECT_GT(pid, 0);
     const auto record = ShellFakes::waitForRecord(viewer);
     ASSERT_TRUE(record);
@@ -386,7 +389,7 @@ TEST(ReadSignal, TheSenderTakesOnlyAPipe) {
         ReadSignal::Sender sender;
         EXPECT_FALSE(sender.endAsked());
         sender.read();
-        sender.ended(true);
+        sender.ended(ReadSignal::RunEnd::Complete);
     }
     EXPECT_FALSE(qEnvironmentVariableIsSet(ReadSignal::EnvironmentVariable));
     EXPECT_FALSE(qEnvironmentVariableIsSet(ReadSignal::EndVariable));
