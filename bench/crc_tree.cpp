@@ -11,8 +11,8 @@
 #include "maintenance/cBinaryFileStream.h"
 #include "maintenance/cCRC32.h"
 #include "platform/CommandLineOptions.h"
-#include "platform/Drives.h"
 #include "platform/RuntimeError.h"
+#include "platform/files/Drives.h"
 
 namespace {
 

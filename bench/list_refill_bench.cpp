@@ -9,13 +9,6 @@
 // them) and one in random order (edited for years, or imported), with 30,000
 // rows in "Games" and 30,000 in "Everything". Each figure is printed beside
 // its goal. --window-only leaves out the process starts.
-#include "ProgramStart.h"
-#include "XvfbServer.h"
-#include "browser/frmMain.h"
-#include "platform/CommandLineOptions.h"
-#include "platform/Settings.h"
-#include "store/Catalogue.h"
-
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDir>
@@ -27,6 +20,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <random>
+
+#include "ProgramStart.h"
+#include "XvfbServer.h"
+#include "browser/frmMain.h"
+#include "platform/CommandLineOptions.h"
+#include "platform/settings/Settings.h"
+#include "store/Catalogue.h"
 
 namespace {
 

@@ -22,8 +22,8 @@
 #include "maintenance/frmUtility.h"
 #include "platform/CommandLineOptions.h"
 #include "platform/RuntimeError.h"
-#include "platform/Settings.h"
-#include "platform/Ui.h"
+#include "platform/settings/Settings.h"
+#include "platform/ui/Ui.h"
 #include "store/Catalogue.h"
 
 namespace {

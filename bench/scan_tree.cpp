@@ -15,7 +15,7 @@
 #include "maintenance/AtariScanners.h"
 #include "platform/CommandLineOptions.h"
 #include "platform/RuntimeError.h"
-#include "platform/Settings.h"
+#include "platform/settings/Settings.h"
 #include "store/Catalogue.h"
 
 const char* const kUsage =

@@ -2,9 +2,17 @@
 # adding a file to a folder needs no edit here. Files ending in X11.cpp are the
 # X11 backends and are only built with ORVALLE_X11; files ending in
 # NoX11.cpp are their stand-ins when it is off.
+#
+# RECURSE takes the sources of the folder's subfolders too (the host layer
+# keeps its files in subfolders by what they wrap).
 function(orvalle_library name folder)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS
+  cmake_parse_arguments(ARG "RECURSE" "" "DEPS" ${ARGN})
+  if(ARG_RECURSE)
+    set(glob GLOB_RECURSE)
+  else()
+    set(glob GLOB)
+  endif()
+  file(${glob} sources CONFIGURE_DEPENDS
        ${folder}/*.cpp ${folder}/*.h ${folder}/*.c ${folder}/*.qrc)
   if(ORVALLE_X11)
     list(FILTER sources EXCLUDE REGEX "NoX11\\.cpp$")

@@ -5,11 +5,11 @@
 #include "browser/frmMain.h"
 #include "maintenance/frmUtility.h"
 #include "platform/CommandLineOptions.h"
-#include "platform/Desktop.h"
-#include "platform/FileSizeSignal.h"
-#include "platform/ProgramStyle.h"
-#include "platform/SettingsProblems.h"
-#include "platform/Ui.h"
+#include "platform/processes/FileSizeSignal.h"
+#include "platform/settings/SettingsProblems.h"
+#include "platform/ui/Desktop.h"
+#include "platform/ui/ProgramStyle.h"
+#include "platform/ui/Ui.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include <QDir>
 
-#include "platform/Drives.h"
 #include "platform/LineBreaks.h"
 #include "platform/LineValue.h"
-#include "platform/Settings.h"
+#include "platform/files/Drives.h"
+#include "platform/settings/Settings.h"
 
 namespace FirstStartFolder {
 namespace {

@@ -1,7 +1,5 @@
 #include "browser/frmEditProgram.h"
 
-#include "platform/FitCaption.h"
-
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
@@ -13,7 +11,8 @@
 #include <QPushButton>
 #include <QScreen>
 
-#include "platform/Ui.h"
+#include "platform/ui/FitCaption.h"
+#include "platform/ui/Ui.h"
 #include "store/Catalogue.h"
 
 namespace {

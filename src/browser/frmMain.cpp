@@ -9,9 +9,9 @@
 
 #include "browser/FirstStartFolder.h"
 #include "browser/ProgramListSource.h"
-#include "platform/Drives.h"
 #include "platform/RuntimeError.h"
-#include "platform/Ui.h"
+#include "platform/files/Drives.h"
+#include "platform/ui/Ui.h"
 #include "store/Catalogue.h"
 #include "store/CatalogueCheck.h"
 #include "support/FILES.h"
@@ -118,18 +118,22 @@ frmMain::frmMain(QWidget* parent) : QWidget(parent), listSource_(std::make_uniqu
     settings->setGeometry(QRect(QPoint(500, 248), SettingsPanel::Size));
     cmbResCart = settings->cmbResCart;
     QWidget* const snapFrames[] = {settings->frame8Bit, settings->frameAtari};
-    const QRect snapPlaces[] = {SettingsPanel::Places::cmdSnapPicture0, SettingsPanel::Places::cmdSnapPicture1};
+    const QRect snapPlaces[] = {SettingsPanel::Places::cmdSnapPicture0,
+                                SettingsPanel::Places::cmdSnapPicture1};
     for (int i = 0; i < 2; ++i) {
         cmdSnapPicture[i] = new QPushButton(QStringLiteral("&Take Picture"), snapFrames[i]);
         cmdSnapPicture[i]->setGeometry(snapPlaces[i]);
-        cmdSnapPicture[i]->setToolTip(QStringLiteral("Snaps a picture of the currently running Atari program"));
+        cmdSnapPicture[i]->setToolTip(
+            QStringLiteral("Snaps a picture of the currently running Atari program"));
     }
     cmdSnapPicture[1]->hide();  // 5200 entries only
     setUpLaunch();
     setUpCapture();
     fitCaptions();
 
-    CategoryTabs->onTabActivate = [this](int index) { handler([this, index] { CategoryTabs_TabActivate(index); })(); };
+    CategoryTabs->onTabActivate = [this](int index) {
+        handler([this, index] { CategoryTabs_TabActivate(index); })();
+    };
     prgList->eventGuard = [](const std::function<void()>& event) { Ui::guard(event); };
     prgList->onClick = [this] { prgList_Click(); };
     prgList->onDblClick = [this] { prgList_DblClick(); };
@@ -142,8 +146,7 @@ frmMain::frmMain(QWidget* parent) : QWidget(parent), listSource_(std::make_uniqu
 }
 
 frmMain::~frmMain() {
-    if (theInstance == this)
-        theInstance = nullptr;
+    if (theInstance == this) theInstance = nullptr;
 }
 
 std::function<void()> frmMain::handler(std::function<void()> body) {
@@ -160,8 +163,9 @@ void frmMain::Form_Load() {
         std::fprintf(stderr, "orvalle: no Atari.mdb in %s (%s), the working folder where it is looked for\n",
                      QFile::encodeName(QDir::currentPath()).constData(),
                      Drives::currentDirectory().toUtf8().constData());
-        Ui::msgBox(QStringLiteral("Error! - Cannot locate Atari.mdb - please check the properties of this shortcut"),
-                   Ui::OkOnly, Ui::ProgramTitle);
+        Ui::msgBox(
+            QStringLiteral("Error! - Cannot locate Atari.mdb - please check the properties of this shortcut"),
+            Ui::OkOnly, Ui::ProgramTitle);
         Ui::endProgram();
     }
     // A file the program cannot use ends it here, before anything is written.
@@ -175,8 +179,8 @@ void frmMain::Form_Load() {
         Catalogue db;
         const std::optional<ConfigRecord> config = db.config();
         if (!config) {
-            WinVersion = Ui::msgBox(QStringLiteral("Are you running Windows XP?"), Ui::YesNo, Ui::ProgramTitle) ==
-                                 Ui::Yes
+            WinVersion = Ui::msgBox(QStringLiteral("Are you running Windows XP?"), Ui::YesNo,
+                                    Ui::ProgramTitle) == Ui::Yes
                              ? QStringLiteral("XP")
                              : QStringLiteral("98");
             AtariFolder = askAtariFolder();
@@ -189,8 +193,7 @@ void frmMain::Form_Load() {
             AtariFolder = config->atariDir.toString().trimmed();
         }
     } catch (const RuntimeError& e) {
-        if (e.number() != Catalogue::NotACatalogueError)
-            throw;
+        if (e.number() != Catalogue::NotACatalogueError) throw;
         refuseCatalogue(e.description());
     }
 
@@ -229,8 +232,7 @@ void frmMain::CategoryTabs_TabActivate(int TabToActivate) {
 }
 
 void frmMain::UpdateListBox(const QString& pCaption) {
-    if (pCaption.isEmpty())
-        return;
+    if (pCaption.isEmpty()) return;
     prgList->setLines(listSource_->lines(DatabasePath, pCaption, SearchText, ListCap));
     lblLabel[1]->setText(QStringLiteral("Files: %1").arg(prgList->listCount()));
     try {
@@ -261,8 +263,7 @@ void frmMain::txtSearch_Change() {
 void frmMain::cmdClose_Click() { Form_Unload(); }
 
 void frmMain::cmdLoadUtilForm_Click() {
-    if (showUtilityForm)
-        showUtilityForm();
+    if (showUtilityForm) showUtilityForm();
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {

@@ -7,7 +7,7 @@
 
 #include "browser/frmMain.h"
 #include "keys/PictureCapture.h"
-#include "platform/Ui.h"
+#include "platform/ui/Ui.h"
 #include "support/StringFuncs.h"
 
 namespace {

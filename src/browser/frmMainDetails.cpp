@@ -1,16 +1,15 @@
-#include "browser/frmMain.h"
-
-#include "platform/Drives.h"
-#include "platform/PlainFile.h"
-#include "store/Catalogue.h"
-#include "support/FILES.h"
-
 #include <QFile>
 #include <QGroupBox>
 #include <QImageReader>
 #include <QPixmap>
 #include <cmath>
 #include <optional>
+
+#include "browser/frmMain.h"
+#include "platform/files/Drives.h"
+#include "platform/files/PlainFile.h"
+#include "store/Catalogue.h"
+#include "support/FILES.h"
 
 namespace {
 
@@ -32,21 +31,18 @@ MachineChoice machineFor(const QString& ending) {
         const char* ending;
         int picture;
     } others[] = {{"msa", 3}, {".st", 3}, {"a26", 4}, {"a52", 5}, {"a78", 6}, {"jag", 7}, {"lnx", 8}};
-    if (eightBit.contains(ending))
-        return {Machine::EightBit};
+    if (eightBit.contains(ending)) return {Machine::EightBit};
     for (const auto& other : others)
-        if (ending == QLatin1String(other.ending))
-            return {Machine::Other, other.picture, other.picture == 5};
+        if (ending == QLatin1String(other.ending)) return {Machine::Other, other.picture, other.picture == 5};
     return {};
 }
 
 // A stored value read as a number: none for Null and for text that is no number.
 std::optional<double> numberOf(const QVariant& value) {
-    if (value.isNull())
-        return std::nullopt;
+    if (value.isNull()) return std::nullopt;
     bool ok = false;
-    const double number = value.typeId() == QMetaType::QString ? value.toString().trimmed().toDouble(&ok)
-                                                                : value.toDouble(&ok);
+    const double number =
+        value.typeId() == QMetaType::QString ? value.toString().trimmed().toDouble(&ok) : value.toDouble(&ok);
     return ok ? std::optional<double>(number) : std::nullopt;
 }
 
@@ -54,18 +50,15 @@ std::optional<double> numberOf(const QVariant& value) {
 // none when it is no number or lies outside first..last.
 std::optional<int> indexOf(const QVariant& value, int first, int last) {
     const auto number = numberOf(value);
-    if (!number)
-        return std::nullopt;
+    if (!number) return std::nullopt;
     const double rounded = std::nearbyint(*number);
-    if (!(rounded >= first && rounded <= last))
-        return std::nullopt;
+    if (!(rounded >= first && rounded <= last)) return std::nullopt;
     return int(rounded);
 }
 
 // The Yes/No field as stored: non-zero numbers and "True" are true, Null false.
 bool isTrue(const QVariant& value) {
-    if (value.typeId() == QMetaType::Bool)
-        return value.toBool();
+    if (value.typeId() == QMetaType::Bool) return value.toBool();
     if (value.typeId() == QMetaType::QString &&
         value.toString().trimmed().compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0)
         return true;
@@ -83,14 +76,12 @@ void frmMain::prgList_Click() {
         // Without a stored folder there is no picture to look for.
         if (const auto config = db.config(); config && !config->atariDir.isNull()) {
             atariDir = config->atariDir.toString();
-            if (!atariDir.endsWith(QLatin1Char('\\')))
-                atariDir += QLatin1Char('\\');
+            if (!atariDir.endsWith(QLatin1Char('\\'))) atariDir += QLatin1Char('\\');
         }
         // With no selected line this raises before anything has changed.
         row = db.programByCode(prgList->itemData(prgList->listIndex()));
     }
-    if (!row)
-        return;  // deleted while the list still shows it: the panel stays
+    if (!row) return;  // deleted while the list still shows it: the panel stays
 
     // The pictures are kept per tab the user looks at, not per the entry's
     // own category ("Favourites" has a folder of its own).
@@ -99,8 +90,8 @@ void frmMain::prgList_Click() {
     const QString name = row->name.isNull() ? QString() : row->name.toString();
     QPixmap picture;
     if (!atariDir.isEmpty()) {
-        const QString path = atariDir + QStringLiteral("ProgramImages\\") + caption + QLatin1Char('\\') + name +
-                             QStringLiteral(".jpg");
+        const QString path = atariDir + QStringLiteral("ProgramImages\\") + caption + QLatin1Char('\\') +
+                             name + QStringLiteral(".jpg");
         // A file that cannot be read (the converter may still be writing it)
         // shows the default picture, like a missing one; so does a FIFO or a
         // device of that name, which is never opened to be read.
@@ -111,8 +102,7 @@ void frmMain::prgList_Click() {
     }
     imgProgramImage->setPixmap(picture.isNull() ? imgDefault->pixmap() : picture);
 
-    for (int i = 3; i < int(settings->picAtari.size()); ++i)
-        settings->picAtari[i]->hide();
+    for (int i = 3; i < int(settings->picAtari.size()); ++i) settings->picAtari[i]->hide();
     const QString fileName1 = row->fileName1.isNull() ? QString() : row->fileName1.toString();
     const MachineChoice choice = machineFor(fileName1.right(3).toLower());
     cmdSnapPicture[1]->hide();
@@ -125,14 +115,12 @@ void frmMain::prgList_Click() {
     if (choice.machine == Machine::EightBit) {
         settings->frame8Bit->show();
         settings->frameAtari->hide();
-        if (machineIndex)
-            settings->chkOSType[*machineIndex]->setValue(1);  // its Click selects the machine
+        if (machineIndex) settings->chkOSType[*machineIndex]->setValue(1);  // its Click selects the machine
     } else if (choice.machine == Machine::Other) {
         settings->frame8Bit->hide();
         settings->frameAtari->show();
         settings->picAtari[choice.picture]->show();
-        if (choice.snapPicture1)
-            cmdSnapPicture[1]->show();
+        if (choice.snapPicture1) cmdSnapPicture[1]->show();
     }
 
     // Only the ticks go; no machine is chosen by these unticks.
@@ -140,8 +128,7 @@ void frmMain::prgList_Click() {
         const bool held = settings->InOSTypeClick;
         settings->InOSTypeClick = true;
         for (int i = 0; i < int(settings->chkOSType.size()); ++i)
-            if (*machineNumber != i)
-                settings->chkOSType[i]->setValue(0);
+            if (*machineNumber != i) settings->chkOSType[i]->setValue(0);
         settings->InOSTypeClick = held;
     }
 
@@ -155,15 +142,13 @@ void frmMain::prgList_Click() {
     settings->chkNTSC->setValue(ntsc ? 1 : 0);
     // The video box's handler yields: a line selected meanwhile has been
     // filled by now, and the rest of this older entry must not overwrite it.
-    if (detailsFills_ != thisFill)
-        return;
+    if (detailsFills_ != thisFill) return;
     settings->chkNTSC->setText(ntsc ? QStringLiteral("NTSC") : QStringLiteral("PAL"));
 
     // The last item carrying the memory wins; none leaves the choice as it is.
     if (const auto memory = numberOf(row->memory)) {
         for (int i = 0; i < settings->cmbRAM->count(); ++i)
-            if (*memory == settings->cmbRAM->itemDataOf(i))
-                settings->cmbRAM->setListIndex(i);
+            if (*memory == settings->cmbRAM->itemDataOf(i)) settings->cmbRAM->setListIndex(i);
     }
 
     // -1 is a valid choice of nothing; anything else outside the list leaves

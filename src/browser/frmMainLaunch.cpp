@@ -5,7 +5,7 @@
 #include "browser/frmMain.h"
 #include "launch/Launcher.h"
 #include "launch/SaveAndRun.h"
-#include "platform/Ui.h"
+#include "platform/ui/Ui.h"
 #include "store/Catalogue.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <QGroupBox>
 
 #include "browser/frmMain.h"
-#include "platform/FitCaption.h"
+#include "platform/ui/FitCaption.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-#include "platform/Settings.h"
-#include "platform/Shell.h"
+#include "platform/processes/Shell.h"
+#include "platform/settings/Settings.h"
 
 namespace AssociationHint {
 namespace {

@@ -15,12 +15,12 @@
 
 #include "cmd/AssociationHint.h"
 #include "cmd/FileCommands.h"
-#include "platform/Drives.h"
-#include "platform/MissingFile.h"
-#include "platform/PlainFile.h"
 #include "platform/RuntimeError.h"
-#include "platform/Settings.h"
-#include "platform/Shell.h"
+#include "platform/files/Drives.h"
+#include "platform/files/PlainFile.h"
+#include "platform/processes/Shell.h"
+#include "platform/settings/Settings.h"
+#include "rules/MissingFile.h"
 
 namespace {
 

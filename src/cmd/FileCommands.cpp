@@ -7,12 +7,12 @@
 #include <QFileInfo>
 #include <cerrno>
 
-#include "platform/Drives.h"
-#include "platform/FileSystem.h"
-#include "platform/FileSystemPattern.h"
-#include "platform/HeldFolder.h"
-#include "platform/PlainFile.h"
-#include "platform/WholeFile.h"
+#include "platform/files/Drives.h"
+#include "platform/files/FileSystem.h"
+#include "platform/files/FileSystemPattern.h"
+#include "platform/files/HeldFolder.h"
+#include "platform/files/PlainFile.h"
+#include "platform/files/WholeFile.h"
 
 namespace FileCommands {
 namespace {

@@ -8,7 +8,7 @@
 #include <QtGlobal>
 #include <functional>
 
-#include "platform/HeldFolder.h"
+#include "platform/files/HeldFolder.h"
 
 // The temporary folders of our programs' runs (orvalle-atari800's
 // configuration, orvalle-arcx's work folder). A folder's name is a prefix of

@@ -4,7 +4,7 @@
 
 #include "cmd/BatchInterpreter.h"
 #include "cmd/UserMessages.h"
-#include "platform/SettingsProblems.h"
+#include "platform/settings/SettingsProblems.h"
 
 namespace SettingsAtStart {
 

@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <QFile>
 
-#include "platform/Desktop.h"
-#include "platform/Ui.h"
+#include "platform/ui/Desktop.h"
+#include "platform/ui/Ui.h"
 
 UserMessages::UserMessages(int& argc, char** argv)
     : argc_(argc), argv_(argv), app_(std::make_unique<QCoreApplication>(argc_, argv_)) {}

@@ -7,10 +7,10 @@
 #include "cmd/SettingsAtStart.h"
 #include "cmd/UserMessages.h"
 #include "platform/CommandLineOptions.h"
-#include "platform/Drives.h"
-#include "platform/FileSizeSignal.h"
-#include "platform/QuietSignal.h"
-#include "platform/ReadSignal.h"
+#include "platform/files/Drives.h"
+#include "platform/processes/FileSizeSignal.h"
+#include "platform/processes/QuietSignal.h"
+#include "platform/processes/ReadSignal.h"
 
 namespace {
 

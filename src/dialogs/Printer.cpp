@@ -1,8 +1,8 @@
 #include "dialogs/Printer.h"
 
 #include "dialogs/DialogErrors.h"
-#include "platform/CommonDialogs.h"
-#include "platform/CommonDialogsPrint.h"
+#include "platform/ui/CommonDialogs.h"
+#include "platform/ui/CommonDialogsPrint.h"
 
 Printer& Printer::current() {
     static Printer printer;

@@ -1,8 +1,8 @@
 #include "dialogs/cCommonDialog.h"
 
 #include "dialogs/DialogErrors.h"
-#include "platform/CommonDialogs.h"
 #include "platform/RuntimeError.h"
+#include "platform/ui/CommonDialogs.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/CommonDialogsPrint.h"
+#include "platform/ui/CommonDialogsPrint.h"
 
 struct OPENFILENAME;
 class PrinterObject;

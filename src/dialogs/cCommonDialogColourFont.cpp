@@ -4,9 +4,9 @@
 #include "dialogs/Printer.h"
 #include "dialogs/StdFont.h"
 #include "dialogs/cCommonDialog.h"
-#include "platform/CommonDialogsAnsi.h"
-#include "platform/CommonDialogsColourFont.h"
-#include "platform/Ui.h"
+#include "platform/ui/CommonDialogsAnsi.h"
+#include "platform/ui/CommonDialogsColourFont.h"
+#include "platform/ui/Ui.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include "dialogs/DialogErrors.h"
 #include "dialogs/PrinterObject.h"
 #include "dialogs/cCommonDialog.h"
-#include "platform/CommonDialogsPrint.h"
 #include "platform/RuntimeError.h"
+#include "platform/ui/CommonDialogsPrint.h"
 
 namespace {
 

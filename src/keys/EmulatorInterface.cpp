@@ -2,11 +2,11 @@
 
 #include <exception>
 
-#include "platform/EmulatorDialect.h"
-#include "platform/Keyboard.h"
 #include "platform/LineValue.h"
 #include "platform/RuntimeError.h"
-#include "platform/Windows.h"
+#include "platform/keyboard/Keyboard.h"
+#include "platform/keyboard/Windows.h"
+#include "platform/settings/EmulatorDialect.h"
 
 namespace {
 

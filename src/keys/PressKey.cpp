@@ -1,6 +1,6 @@
 #include "keys/PressKey.h"
 
-#include "platform/Keyboard.h"
+#include "platform/keyboard/Keyboard.h"
 
 namespace AtariModules {
 

@@ -7,9 +7,9 @@
 #include <optional>
 #include <vector>
 
-#include "platform/Keyboard.h"
 #include "platform/LineBreaks.h"
 #include "platform/RuntimeError.h"
+#include "platform/keyboard/Keyboard.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "launch/CartridgeCopy.h"
 
-#include "platform/Drives.h"
-#include "platform/FileError.h"
-#include "platform/PlainFile.h"
-#include "platform/WholeFile.h"
+#include "platform/files/Drives.h"
+#include "platform/files/FileError.h"
+#include "platform/files/PlainFile.h"
+#include "platform/files/WholeFile.h"
 #include "support/OwnFile.h"
 
 namespace CartridgeCopy {

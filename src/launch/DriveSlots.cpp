@@ -14,7 +14,7 @@
 #include "launch/SettingsPanel.h"
 #include "platform/LineBreaks.h"
 #include "platform/LineValue.h"
-#include "platform/Ui.h"
+#include "platform/ui/Ui.h"
 #include "store/Catalogue.h"
 #include "support/FILES.h"
 #include "support/StringFuncs.h"

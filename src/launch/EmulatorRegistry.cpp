@@ -1,11 +1,11 @@
 #include "launch/EmulatorRegistry.h"
 
-#include "platform/Registry.h"
-#include "platform/RuntimeError.h"
-#include "platform/StartLock.h"
-#include "support/basRegistry.h"
-
 #include <cmath>
+
+#include "platform/RuntimeError.h"
+#include "platform/processes/StartLock.h"
+#include "platform/settings/Registry.h"
+#include "support/basRegistry.h"
 
 namespace EmulatorRegistry {
 namespace {
@@ -16,17 +16,15 @@ constexpr int TypeMismatch = 13;
 const QString Off = QStringLiteral("Off");
 
 void requireValue(const QVariant& value) {
-    if (value.isNull())
-        throw RuntimeError(InvalidUseOfNull, QStringLiteral("Invalid use of Null"));
+    if (value.isNull()) throw RuntimeError(InvalidUseOfNull, QStringLiteral("Invalid use of Null"));
 }
 
 double numberOf(const QVariant& value) {
     requireValue(value);
     bool ok = false;
-    const double number = value.typeId() == QMetaType::QString ? value.toString().trimmed().toDouble(&ok)
-                                                                : value.toDouble(&ok);
-    if (!ok)
-        throw RuntimeError(TypeMismatch, QStringLiteral("Type mismatch"));
+    const double number =
+        value.typeId() == QMetaType::QString ? value.toString().trimmed().toDouble(&ok) : value.toDouble(&ok);
+    if (!ok) throw RuntimeError(TypeMismatch, QStringLiteral("Type mismatch"));
     return number;
 }
 
@@ -39,24 +37,25 @@ qint16 toInt16(const QVariant& value) {
 
 bool toBool(const QVariant& value) {
     requireValue(value);
-    if (value.typeId() == QMetaType::Bool)
-        return value.toBool();
+    if (value.typeId() == QMetaType::Bool) return value.toBool();
     if (value.typeId() == QMetaType::QString) {
         const QString text = value.toString().trimmed();
-        if (text.compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0)
-            return true;
-        if (text.compare(QStringLiteral("False"), Qt::CaseInsensitive) == 0)
-            return false;
+        if (text.compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0) return true;
+        if (text.compare(QStringLiteral("False"), Qt::CaseInsensitive) == 0) return false;
     }
     return numberOf(value) != 0;
 }
 
 QString memoryValueName(qint16 machineType) {
     switch (machineType) {
-        case 0: return QStringLiteral("sysRAMSizeOSA");
-        case 1: return QStringLiteral("sysRAMSizeOSB");
-        case 2: return QStringLiteral("sysRAMSizeXLXE");
-        default: return QString();
+        case 0:
+            return QStringLiteral("sysRAMSizeOSA");
+        case 1:
+            return QStringLiteral("sysRAMSizeOSB");
+        case 2:
+            return QStringLiteral("sysRAMSizeXLXE");
+        default:
+            return QString();
     }
 }
 
@@ -70,10 +69,8 @@ void addCartridgeValues(Writes& writes, const QString& path) {
 
 LaunchShape launchShape(const QString& fileName1) {
     const QString ending = fileName1.right(4).toLower();
-    if (ending == QLatin1String(".bas") || ending == QLatin1String(".lst"))
-        return LaunchShape::BasicListing;
-    if (ending == QLatin1String(".a52"))
-        return LaunchShape::Cartridge5200;
+    if (ending == QLatin1String(".bas") || ending == QLatin1String(".lst")) return LaunchShape::BasicListing;
+    if (ending == QLatin1String(".a52")) return LaunchShape::Cartridge5200;
     return LaunchShape::General;
 }
 
@@ -82,8 +79,7 @@ Launch launchWrites(const ProgramRecord& row, const PanelState& panel) {
     Launch launch;
     launch.shape = launchShape(row.fileName1.toString());
     Writes& w = launch.writes;
-    if (launch.shape == LaunchShape::BasicListing)
-        return launch;
+    if (launch.shape == LaunchShape::BasicListing) return launch;
     if (launch.shape == LaunchShape::Cartridge5200) {
         w.append({QStringLiteral("sysDisableBasic"), 1});
         w.append({QStringLiteral("sysMachineType"), 3});
@@ -104,8 +100,7 @@ Launch launchWrites(const ProgramRecord& row, const PanelState& panel) {
             w.append({QStringLiteral("pathDiskDrive%1").arg(n), file.isEmpty() ? Off : file});
         }
     } else {
-        for (int n = 1; n <= 8; ++n)
-            w.append({QStringLiteral("pathDiskDrive%1").arg(n), Off});
+        for (int n = 1; n <= 8; ++n) w.append({QStringLiteral("pathDiskDrive%1").arg(n), Off});
     }
 
     run.RunVideo = toInt16(row.video);
@@ -119,8 +114,7 @@ Launch launchWrites(const ProgramRecord& row, const PanelState& panel) {
     w.append({QStringLiteral("screenArtifactMode"), int(run.RunArtifact)});
     run.RunStretch = static_cast<qint16>(panel.stretchIndex);
     w.append({QStringLiteral("screenStretchMode"), int(run.RunStretch)});
-    if (panel.resCartIndex <= 0)
-        addCartridgeValues(w, QString());
+    if (panel.resCartIndex <= 0) addCartridgeValues(w, QString());
     w.append({QStringLiteral("fileTape"), QString()});
     launch.run = run;
     return launch;
@@ -138,8 +132,7 @@ void apply(const Writes& writes) {
     StartLock lock;
     for (const Write& write : writes) {
         SetRegValue(HKEY_CURRENT_USER, KeyPath, write.name, write.value);
-        if (RegResult == ERROR_SUCCESS)
-            continue;
+        if (RegResult == ERROR_SUCCESS) continue;
         const QString reason = Registry::lastFailure();
         throw RuntimeError(
             ErrorNumber::PathFileAccessError,

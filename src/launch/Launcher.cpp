@@ -4,12 +4,12 @@
 
 #include "launch/CartridgeCopy.h"
 #include "launch/LaunchBatch.h"
-#include "platform/Drives.h"
 #include "platform/LineBreaks.h"
-#include "platform/MissingFile.h"
 #include "platform/RuntimeError.h"
-#include "platform/Shell.h"
-#include "platform/StartLock.h"
+#include "platform/files/Drives.h"
+#include "platform/processes/Shell.h"
+#include "platform/processes/StartLock.h"
+#include "rules/MissingFile.h"
 #include "store/Catalogue.h"
 #include "support/BatchFile.h"
 

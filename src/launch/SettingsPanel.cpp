@@ -5,10 +5,10 @@
 #include <QLabel>
 
 #include "launch/MemoryRule.h"
-#include "platform/FitCaption.h"
-#include "platform/Registry.h"
 #include "platform/RuntimeError.h"
-#include "platform/Ui.h"
+#include "platform/settings/Registry.h"
+#include "platform/ui/FitCaption.h"
+#include "platform/ui/Ui.h"
 #include "store/Catalogue.h"
 
 // The pictures live in a resource of this static library; naming it here keeps

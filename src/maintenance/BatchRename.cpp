@@ -5,8 +5,8 @@
 #include <QFile>
 
 #include "maintenance/HeldWalk.h"
-#include "platform/FolderNames.h"
-#include "platform/HeldFolder.h"
+#include "platform/files/FolderNames.h"
+#include "platform/files/HeldFolder.h"
 #include "support/BatchRunners.h"
 
 namespace AtariModules {

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "platform/HeldFolder.h"
+#include "platform/files/HeldFolder.h"
 
 bool FolderBranch::enter(const HeldFolder& folder) {
     struct stat st;

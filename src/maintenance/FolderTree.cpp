@@ -5,9 +5,9 @@
 
 #include "maintenance/FolderBranch.h"
 #include "maintenance/HeldWalk.h"
-#include "platform/FileSystem.h"
-#include "platform/HeldFolder.h"
 #include "platform/RuntimeError.h"
+#include "platform/files/FileSystem.h"
+#include "platform/files/HeldFolder.h"
 
 namespace AtariModules {
 

@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "maintenance/HeldWalk.h"
-#include "platform/FileSystem.h"
 #include "platform/RuntimeError.h"
+#include "platform/files/FileSystem.h"
 
 namespace AtariModules {
 namespace {

@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "maintenance/FolderBranch.h"
-#include "platform/FileSystemPattern.h"
-#include "platform/HeldFolder.h"
+#include "platform/files/FileSystemPattern.h"
+#include "platform/files/HeldFolder.h"
 
 namespace AtariModules {
 

@@ -5,9 +5,9 @@
 #include <QFile>
 #include <cerrno>
 
-#include "platform/Drives.h"
-#include "platform/FileSystem.h"
 #include "platform/RuntimeError.h"
+#include "platform/files/Drives.h"
+#include "platform/files/FileSystem.h"
 
 namespace AtariModules {
 

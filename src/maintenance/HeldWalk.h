@@ -6,8 +6,8 @@
 #include <QString>
 #include <optional>
 
-#include "platform/HeldFolder.h"
 #include "platform/RuntimeError.h"
+#include "platform/files/HeldFolder.h"
 
 // What the folder walks share: each folder is held by its descriptor from
 // the moment it is entered, listed through it, and what is read, deleted or

@@ -6,8 +6,8 @@
 
 #include "maintenance/cBinaryFileStream.h"
 #include "maintenance/cCRC32.h"
-#include "platform/HeldFolder.h"
 #include "platform/RuntimeError.h"
+#include "platform/files/HeldFolder.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "maintenance/AtariScanners.h"
 #include "platform/RuntimeError.h"
-#include "platform/Ui.h"
+#include "platform/ui/Ui.h"
 #include "store/Catalogue.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <QFile>
 #include <cerrno>
 
-#include "platform/Drives.h"
-#include "platform/FileError.h"
-#include "platform/LockFile.h"
+#include "platform/files/Drives.h"
+#include "platform/files/FileError.h"
+#include "platform/files/LockFile.h"
 #include "support/FILES.h"
 
 namespace {

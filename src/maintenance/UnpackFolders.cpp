@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/FolderNames.h"
+#include "platform/files/FolderNames.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <QStringList>
 #include <memory>
 
-#include "platform/HeldFolder.h"
+#include "platform/files/HeldFolder.h"
 
 // The folders that an archive's entries go to below the folder it is
 // unpacked into. Each is found without regard to case as the drive map

@@ -11,14 +11,14 @@
 #include <memory>
 
 #include "maintenance/UnpackFolders.h"
-#include "platform/Descriptor.h"
-#include "platform/Drives.h"
-#include "platform/FileSystem.h"
-#include "platform/FolderNames.h"
 #include "platform/LineBreaks.h"
-#include "platform/PlainFile.h"
 #include "platform/RuntimeError.h"
-#include "platform/WholeFile.h"
+#include "platform/files/Descriptor.h"
+#include "platform/files/Drives.h"
+#include "platform/files/FileSystem.h"
+#include "platform/files/FolderNames.h"
+#include "platform/files/PlainFile.h"
+#include "platform/files/WholeFile.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <optional>
 
-#include "platform/UnpackLimits.h"
+#include "rules/UnpackLimits.h"
 
 class HeldFolder;
 

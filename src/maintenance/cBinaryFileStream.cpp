@@ -9,10 +9,10 @@
 #include <cerrno>
 #include <limits>
 
-#include "platform/Drives.h"
-#include "platform/HeldFolder.h"
-#include "platform/PlainFile.h"
 #include "platform/RuntimeError.h"
+#include "platform/files/Drives.h"
+#include "platform/files/HeldFolder.h"
+#include "platform/files/PlainFile.h"
 
 namespace {
 

@@ -1,7 +1,5 @@
 #include "maintenance/frmUtility.h"
 
-#include "platform/FitCaption.h"
-
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -15,7 +13,8 @@
 #include <QTreeWidget>
 #include <functional>
 
-#include "platform/Ui.h"
+#include "platform/ui/FitCaption.h"
+#include "platform/ui/Ui.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "maintenance/FileTools.h"
 #include "maintenance/ZipExtractor.h"
 #include "maintenance/frmUtility.h"
-#include "platform/Ui.h"
+#include "platform/ui/Ui.h"
 
 namespace {
 

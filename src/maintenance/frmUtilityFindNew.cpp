@@ -5,7 +5,7 @@
 #include "maintenance/FileTools.h"
 #include "maintenance/FindNewFiles.h"
 #include "maintenance/frmUtility.h"
-#include "platform/Ui.h"
+#include "platform/ui/Ui.h"
 #include "store/Catalogue.h"
 
 void frmUtility::cmdFindNewFiles_Click() {

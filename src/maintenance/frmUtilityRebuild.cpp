@@ -8,7 +8,7 @@
 #include "maintenance/Rebuild.h"
 #include "maintenance/RebuildLock.h"
 #include "maintenance/frmUtility.h"
-#include "platform/Ui.h"
+#include "platform/ui/Ui.h"
 #include "store/SharedState.h"
 
 // The rows of the window's grid, read and coloured as the screen shows them.

@@ -6,7 +6,7 @@
 
 #include "dialogs/cCommonDialog.h"
 #include "maintenance/frmUtility.h"
-#include "platform/CommonDialogs.h"
+#include "platform/ui/CommonDialogs.h"
 #include "store/Catalogue.h"
 #include "support/FILES.h"
 

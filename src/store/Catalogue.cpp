@@ -6,8 +6,8 @@
 #include <QFile>
 #include <QStringDecoder>
 
-#include "platform/Drives.h"
 #include "platform/RuntimeError.h"
+#include "platform/files/Drives.h"
 #include "store/CatalogueExtensions.h"
 #include "store/CatalogueSchema.h"
 

@@ -1,13 +1,5 @@
 #include "store/CatalogueCheck.h"
 
-#include "platform/Drives.h"
-#include "platform/RuntimeError.h"
-#include "platform/UserAccess.h"
-#include "store/Catalogue.h"
-#include "store/CatalogueSchema.h"
-#include "store/Sqlite.h"
-#include "support/FILES.h"
-
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -17,6 +9,14 @@
 #include <QFileInfo>
 #include <cerrno>
 #include <cstring>
+
+#include "platform/RuntimeError.h"
+#include "platform/files/Drives.h"
+#include "platform/files/UserAccess.h"
+#include "store/Catalogue.h"
+#include "store/CatalogueSchema.h"
+#include "store/Sqlite.h"
+#include "support/FILES.h"
 
 namespace CatalogueCheck {
 namespace {

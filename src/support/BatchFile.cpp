@@ -1,10 +1,10 @@
 #include "support/BatchFile.h"
 
-#include "platform/FileSystemStreams.h"
 #include "platform/LineBreaks.h"
 #include "platform/RuntimeError.h"
-#include "platform/Shell.h"
-#include "platform/StartLock.h"
+#include "platform/files/FileSystemStreams.h"
+#include "platform/processes/Shell.h"
+#include "platform/processes/StartLock.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <QStringList>
 
 #include "platform/LineValue.h"
-#include "platform/ReadSignal.h"
+#include "platform/processes/ReadSignal.h"
 
 // Every batch file the program hands to the command interpreter is written
 // here, line by line, each line ending in CR LF. A line holding a CR or an LF

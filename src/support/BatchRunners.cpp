@@ -5,11 +5,11 @@
 #include <functional>
 #include <optional>
 
-#include "platform/FileSystem.h"
 #include "platform/RuntimeError.h"
-#include "platform/Shell.h"
-#include "platform/StartLock.h"
-#include "platform/Ui.h"
+#include "platform/files/FileSystem.h"
+#include "platform/processes/Shell.h"
+#include "platform/processes/StartLock.h"
+#include "platform/ui/Ui.h"
 #include "support/BatchFile.h"
 #include "support/FILES.h"
 #include "support/StringFuncs.h"

@@ -1,11 +1,10 @@
 #include "support/FILES.h"
 
-#include "platform/FileSystem.h"
 #include "platform/RuntimeError.h"
+#include "platform/files/FileSystem.h"
 
 bool FileExists(const QString& sPath) {
-    if (IsBlank(sPath))
-        return false;
+    if (IsBlank(sPath)) return false;
     try {
         return !(FileSystem::GetAttr(sPath) & FileSystem::Directory);
     } catch (const RuntimeError&) {
@@ -26,21 +25,17 @@ QString GetFileName(const QString& sPath) {
 QString GetFolderPath(const QString& sPath) {
     for (qsizetype i = sPath.size() - 1; i >= 0; --i) {
         const QChar c = sPath.at(i);
-        if (c == QLatin1Char(':') || c == QLatin1Char('\\'))
-            return sPath.left(i + 1);
+        if (c == QLatin1Char(':') || c == QLatin1Char('\\')) return sPath.left(i + 1);
     }
     return QString();
 }
 
 bool IsBlank(const QVariant& vValue) {
-    if (vValue.isNull())
-        return true;
+    if (vValue.isNull()) return true;
     const QString text = vValue.toString();
     qsizetype first = 0;
     qsizetype last = text.size();
-    while (first < last && text.at(first) == QLatin1Char(' '))
-        ++first;
-    while (last > first && text.at(last - 1) == QLatin1Char(' '))
-        --last;
+    while (first < last && text.at(first) == QLatin1Char(' ')) ++first;
+    while (last > first && text.at(last - 1) == QLatin1Char(' ')) --last;
     return first == last;
 }

@@ -3,8 +3,8 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "platform/Drives.h"
-#include "platform/WholeFile.h"
+#include "platform/files/Drives.h"
+#include "platform/files/WholeFile.h"
 
 namespace OwnFile {
 

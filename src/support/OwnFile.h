@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include "platform/HeldFolder.h"
+#include "platform/files/HeldFolder.h"
 
 // Files the program makes anew for each use in the user's folders (the
 // 5200 cartridge's run5200.bin, the screenshot snapshot.png): what stands at

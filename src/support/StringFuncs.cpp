@@ -1,8 +1,5 @@
 #include "support/StringFuncs.h"
 
-#include "platform/RuntimeError.h"
-#include "platform/Ui.h"
-
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -11,11 +8,14 @@
 #include <cmath>
 #include <thread>
 
+#include "platform/RuntimeError.h"
+#include "platform/ui/Ui.h"
+
 QString ReplaceText(const QString& sSource, const QString& sFind, const QString& sReplace, int lCompare) {
     if (lCompare != BinaryCompare && lCompare != TextCompare)
-        throw RuntimeError(ErrorNumber::InvalidProcedureCall, QStringLiteral("Invalid procedure call or argument"));
-    if (sFind.isEmpty())
-        return sSource;
+        throw RuntimeError(ErrorNumber::InvalidProcedureCall,
+                           QStringLiteral("Invalid procedure call or argument"));
+    if (sFind.isEmpty()) return sSource;
     const Qt::CaseSensitivity cs = lCompare == TextCompare ? Qt::CaseInsensitive : Qt::CaseSensitive;
     QString result;
     qsizetype p = 0;
@@ -43,8 +43,7 @@ void waitHandlingEvents(qint64 ms) {
     QTimer::singleShot(std::chrono::milliseconds(ms), Qt::PreciseTimer, &loop, &QEventLoop::quit);
     // A loop refuses to run once the application is quitting; sleep instead
     // of spinning then.
-    if (loop.exec() < 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    if (loop.exec() < 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
 }  // namespace
@@ -59,8 +58,7 @@ void Pause(float sngSeconds) {
     Ui::doEvents();
     for (;;) {
         const qint64 remaining = total - clock.elapsed();
-        if (remaining <= 0)
-            return;
+        if (remaining <= 0) return;
         // The clock, not the timer, decides when the wait is over.
         waitHandlingEvents(std::min<qint64>(remaining, 50));
     }

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/Registry.h"
-
 #include <QString>
 #include <QVariant>
+
+#include "platform/settings/Registry.h"
 
 // The registry writer: one named value under one key, the key opened (and
 // created when missing) and closed again for every call.

@@ -10,7 +10,7 @@
 #include "common/CaptionsWhole.h"
 #include "common/ScriptedUi.h"
 #include "common/TempMachine.h"
-#include "platform/Ui.h"
+#include "platform/ui/Ui.h"
 #include "store/Catalogue.h"
 
 namespace {

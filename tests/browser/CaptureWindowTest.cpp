@@ -9,9 +9,9 @@
 #include "common/ScriptedUi.h"
 #include "keys/CaptureFakes.h"
 #include "launch/LaunchTestMachine.h"
-#include "platform/KeyboardBackend.h"
 #include "platform/ShellTestFakes.h"
-#include "platform/Ui.h"
+#include "platform/keyboard/KeyboardBackend.h"
+#include "platform/ui/Ui.h"
 
 namespace {
 

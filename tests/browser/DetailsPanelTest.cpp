@@ -13,7 +13,7 @@
 #include "common/ScriptedUi.h"
 #include "common/TempMachine.h"
 #include "platform/RuntimeError.h"
-#include "platform/Ui.h"
+#include "platform/ui/Ui.h"
 #include "store/Catalogue.h"
 
 namespace {

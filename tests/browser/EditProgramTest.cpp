@@ -15,7 +15,7 @@
 #include "common/ScriptedUi.h"
 #include "common/TempMachine.h"
 #include "common/WaitUntil.h"
-#include "platform/Ui.h"
+#include "platform/ui/Ui.h"
 #include "store/Catalogue.h"
 #include "store/SharedState.h"
 

@@ -11,7 +11,7 @@
 #include "browser/frmMain.h"
 #include "common/ScriptedUi.h"
 #include "common/TempMachine.h"
-#include "platform/Ui.h"
+#include "platform/ui/Ui.h"
 #include "store/Catalogue.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "browser/frmMain.h"
 #include "common/ScriptedUi.h"
 #include "common/TempMachine.h"
-#include "platform/Ui.h"
+#include "platform/ui/Ui.h"
 #include "store/Catalogue.h"
 
 namespace {

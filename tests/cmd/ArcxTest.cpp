@@ -17,9 +17,9 @@
 #include "common/RealArc.h"
 #include "common/TempMachine.h"
 #include "common/WaitUntil.h"
-#include "platform/Descriptor.h"
-#include "platform/PlainFile.h"
 #include "platform/ShellTestFakes.h"
+#include "platform/files/Descriptor.h"
+#include "platform/files/PlainFile.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <QStandardPaths>
 
 #include "common/TempMachine.h"
-#include "platform/EmulatorDialect.h"
 #include "platform/ShellTestFakes.h"
+#include "platform/settings/EmulatorDialect.h"
 #include "support/basRegistry.h"
 
 using ShellFakes::canonical;

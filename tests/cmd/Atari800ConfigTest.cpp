@@ -6,7 +6,7 @@
 
 #include "cmd/atari800/Atari800Config.h"
 #include "common/TempMachine.h"
-#include "platform/Registry.h"
+#include "platform/settings/Registry.h"
 #include "support/basRegistry.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "common/StubbornStandIn.h"
 #include "common/TempMachine.h"
 #include "common/WaitUntil.h"
-#include "platform/Shell.h"
+#include "platform/processes/Shell.h"
 
 namespace {
 

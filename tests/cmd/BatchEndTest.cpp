@@ -15,8 +15,8 @@
 #include "common/StubbornStandIn.h"
 #include "common/TempMachine.h"
 #include "common/WaitUntil.h"
-#include "platform/ReadSignal.h"
-#include "platform/Shell.h"
+#include "platform/processes/ReadSignal.h"
+#include "platform/processes/Shell.h"
 #include "support/BatchFile.h"
 
 namespace {

@@ -18,8 +18,8 @@
 #include "common/SpecialFile.h"
 #include "common/TempMachine.h"
 #include "common/WaitUntil.h"
-#include "platform/Shell.h"
 #include "platform/ShellTestFakes.h"
+#include "platform/processes/Shell.h"
 
 using ShellFakes::canonical;
 using ShellFakes::waitForRecord;

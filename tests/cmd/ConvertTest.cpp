@@ -15,8 +15,8 @@
 #include "common/TempMachine.h"
 #include "common/WaitUntil.h"
 #include "keys/PictureCapture.h"
-#include "platform/Shell.h"
 #include "platform/ShellTestFakes.h"
+#include "platform/processes/Shell.h"
 
 namespace {
 
@@ -127,7 +127,8 @@ TEST_F(Converter, AFailureWritesNothingLogsOneLineAndIsShown) {
         {a + "/fifo.png", images + "/Old.jpg",
          a + "/fifo.png: cannot be read (it is not a plain file (a FIFO, a socket or a device)",
          "The picture " + images + "/Old.jpg could not be made: the screenshot " + a +
-             "/fifo.png cannot be read (it is not a plain file (a FIFO, a socket or a device), which is never "
+             "/fifo.png cannot be read (it is not a plain file (a FIFO, a socket or a device), which is "
+             "never "
              "opened)." +
              kept},
         {a + "/screen.png", a + "/ProgramImages/Games/Jumping Jack.jpg",

@@ -9,7 +9,7 @@
 #include "cmd/RunFolders.h"
 #include "common/NameSwapper.h"
 #include "common/TempMachine.h"
-#include "platform/HeldFolder.h"
+#include "platform/files/HeldFolder.h"
 
 namespace {
 

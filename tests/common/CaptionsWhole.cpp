@@ -7,7 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "platform/FitCaption.h"
+#include "platform/ui/FitCaption.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <csignal>
 
-#include "platform/QuietSignal.h"
+#include "platform/processes/QuietSignal.h"
 
 // A drive that is full after a few bytes, without a full drive: files may
 // grow to at most `bytes` (for this process and what it starts from here

@@ -7,9 +7,9 @@
 #include <optional>
 #include <variant>
 
-#include "platform/CommonDialogs.h"
-#include "platform/CommonDialogsColourFont.h"
-#include "platform/CommonDialogsPrint.h"
+#include "platform/ui/CommonDialogs.h"
+#include "platform/ui/CommonDialogsColourFont.h"
+#include "platform/ui/CommonDialogsPrint.h"
 
 // Stands in for the dialogs while it lives: each dialog takes the next queued
 // answer (a dialog with none queued is cancelled) and the record it was handed

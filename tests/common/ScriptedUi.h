@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "platform/Ui.h"
+#include "platform/ui/Ui.h"
 
 namespace Ui {
 

@@ -8,7 +8,7 @@
 
 #include "common/TempMachine.h"
 #include "common/WaitUntil.h"
-#include "platform/Shell.h"
+#include "platform/processes/Shell.h"
 
 // A stand-in for a program that ours run as a child (atari800, arc) and
 // that ignores the signals that end a program, as atari800 does in some of

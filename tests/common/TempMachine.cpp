@@ -4,8 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "platform/HeldFolder.h"
-#include "platform/Settings.h"
+#include "platform/files/HeldFolder.h"
+#include "platform/settings/Settings.h"
 
 TempMachine::TempMachine()
     : oldConfigDir_(qgetenv("ORVALLE_CONFIG_DIR")),

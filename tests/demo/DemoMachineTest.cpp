@@ -10,9 +10,9 @@
 #include "common/TempMachine.h"
 #include "common/WaitUntil.h"
 #include "maintenance/frmUtility.h"
-#include "platform/IniFile.h"
-#include "platform/Settings.h"
-#include "platform/Ui.h"
+#include "platform/settings/IniFile.h"
+#include "platform/settings/Settings.h"
+#include "platform/ui/Ui.h"
 #include "store/CatalogueExtensions.h"
 #include "store/SharedState.h"
 

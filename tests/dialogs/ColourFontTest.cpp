@@ -9,7 +9,7 @@
 #include "dialogs/Printer.h"
 #include "dialogs/StdFont.h"
 #include "dialogs/cCommonDialog.h"
-#include "platform/CommonDialogsColourFont.h"
+#include "platform/ui/CommonDialogsColourFont.h"
 
 namespace {
 

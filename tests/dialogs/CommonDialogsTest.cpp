@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "common/ScriptedCommonDialogs.h"
-#include "platform/CommonDialogs.h"
+#include "platform/ui/CommonDialogs.h"
 
 namespace {
 

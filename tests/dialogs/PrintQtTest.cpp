@@ -10,7 +10,7 @@
 
 #include "WhenShown.h"
 #include "dialogs/cCommonDialog.h"
-#include "platform/CommonDialogsPrint.h"
+#include "platform/ui/CommonDialogsPrint.h"
 
 // The real print dialogs. Without a printer (as under the offscreen platform)
 // Qt's dialogs print to a PDF file, which is what the answers then say.

@@ -7,8 +7,8 @@
 #include "common/ScriptedCommonDialogs.h"
 #include "dialogs/PrinterObject.h"
 #include "dialogs/cCommonDialog.h"
-#include "platform/CommonDialogsPrint.h"
 #include "platform/RuntimeError.h"
+#include "platform/ui/CommonDialogsPrint.h"
 
 namespace {
 

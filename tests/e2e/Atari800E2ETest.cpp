@@ -12,9 +12,9 @@
 #include "E2EFixture.h"
 #include "keys/CaptureFakes.h"
 #include "keys/EmulatorInterface.h"
-#include "platform/EmulatorDialect.h"
-#include "platform/Keyboard.h"
-#include "platform/Windows.h"
+#include "platform/keyboard/Keyboard.h"
+#include "platform/keyboard/Windows.h"
+#include "platform/settings/EmulatorDialect.h"
 #include "support/basRegistry.h"
 
 namespace {

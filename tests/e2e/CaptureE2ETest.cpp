@@ -9,8 +9,8 @@
 
 #include "E2EFixture.h"
 #include "keys/CaptureFakes.h"
-#include "platform/Keyboard.h"
-#include "platform/Windows.h"
+#include "platform/keyboard/Keyboard.h"
+#include "platform/keyboard/Windows.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "keys/CaptureFakes.h"
 #include "keys/EmulatorInterface.h"
 #include "launch/SettingsPanel.h"
-#include "platform/Keyboard.h"
-#include "platform/Windows.h"
+#include "platform/keyboard/Keyboard.h"
+#include "platform/keyboard/Windows.h"
 
 bool waitFor(const std::function<bool()>& done, int timeoutMs) {
     QElapsedTimer t;

@@ -11,7 +11,7 @@
 
 #include "XvfbServer.h"
 #include "launch/LaunchTestMachine.h"
-#include "platform/KeyboardBackend.h"
+#include "platform/keyboard/KeyboardBackend.h"
 
 // Where the settings panel sits in the main window.
 inline const QPoint SettingsPanelAt(500, 248);

@@ -4,8 +4,8 @@
 
 #include "E2EFixture.h"
 #include "keys/EmulatorInterface.h"
-#include "platform/Keyboard.h"
-#include "platform/Windows.h"
+#include "platform/keyboard/Keyboard.h"
+#include "platform/keyboard/Windows.h"
 
 namespace {
 

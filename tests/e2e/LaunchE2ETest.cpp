@@ -8,9 +8,9 @@
 
 #include "E2EFixture.h"
 #include "launch/SettingsPanel.h"
-#include "platform/Keyboard.h"
 #include "platform/RegistryReadBack.h"
-#include "platform/Windows.h"
+#include "platform/keyboard/Keyboard.h"
+#include "platform/keyboard/Windows.h"
 
 namespace {
 

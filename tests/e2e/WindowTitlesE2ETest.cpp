@@ -11,8 +11,8 @@
 #include "E2EFixture.h"
 #include "browser/frmMain.h"
 #include "maintenance/frmUtility.h"
-#include "platform/Keyboard.h"
-#include "platform/Windows.h"
+#include "platform/keyboard/Keyboard.h"
+#include "platform/keyboard/Windows.h"
 #include "store/Sqlite.h"
 
 namespace {

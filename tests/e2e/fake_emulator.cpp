@@ -22,7 +22,7 @@
 #include <QStringList>
 #include <cstdio>
 
-#include "platform/Drives.h"
+#include "platform/files/Drives.h"
 
 // After every Qt header: the X11 headers define macros (Status, Bool, None)
 // that Qt's headers trip on.

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "common/TempMachine.h"
-#include "platform/KeyboardRecorder.h"
+#include "platform/keyboard/KeyboardRecorder.h"
 
 // Stand-ins for the picture capture's outside programs.
 namespace CaptureFakes {

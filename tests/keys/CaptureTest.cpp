@@ -11,11 +11,11 @@
 #include "keys/CaptureFakes.h"
 #include "keys/PictureCapture.h"
 #include "launch/LaunchTestMachine.h"
-#include "platform/KeyboardBackend.h"
 #include "platform/RuntimeError.h"
-#include "platform/Shell.h"
 #include "platform/ShellTestFakes.h"
-#include "platform/Ui.h"
+#include "platform/keyboard/KeyboardBackend.h"
+#include "platform/processes/Shell.h"
+#include "platform/ui/Ui.h"
 
 namespace {
 

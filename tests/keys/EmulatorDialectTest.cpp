@@ -4,9 +4,9 @@
 
 #include "common/TempMachine.h"
 #include "keys/EmulatorInterface.h"
-#include "platform/EmulatorDialect.h"
-#include "platform/KeyboardBackend.h"
-#include "platform/KeyboardRecorder.h"
+#include "platform/keyboard/KeyboardBackend.h"
+#include "platform/keyboard/KeyboardRecorder.h"
+#include "platform/settings/EmulatorDialect.h"
 
 namespace {
 

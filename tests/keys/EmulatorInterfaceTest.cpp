@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "keys/EmulatorInterface.h"
-#include "platform/KeyboardBackend.h"
-#include "platform/KeyboardRecorder.h"
+#include "platform/keyboard/KeyboardBackend.h"
+#include "platform/keyboard/KeyboardRecorder.h"
 
 namespace {
 

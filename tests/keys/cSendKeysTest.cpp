@@ -3,9 +3,9 @@
 #include <QStringList>
 
 #include "keys/cSendKeys.h"
-#include "platform/KeyboardBackend.h"
-#include "platform/KeyboardRecorder.h"
 #include "platform/RuntimeError.h"
+#include "platform/keyboard/KeyboardBackend.h"
+#include "platform/keyboard/KeyboardRecorder.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include "common/ScriptedUi.h"
 #include "launch/DriveSlots.h"
 #include "launch/LaunchTestMachine.h"
-#include "platform/KeyboardBackend.h"
-#include "platform/KeyboardRecorder.h"
-#include "platform/Ui.h"
+#include "platform/keyboard/KeyboardBackend.h"
+#include "platform/keyboard/KeyboardRecorder.h"
+#include "platform/ui/Ui.h"
 
 using Picture = DriveSlots::Picture;
 

@@ -11,9 +11,9 @@
 
 #include "launch/LaunchTestMachine.h"
 #include "launch/Launcher.h"
-#include "platform/Registry.h"
 #include "platform/RuntimeError.h"
 #include "platform/ShellTestFakes.h"
+#include "platform/settings/Registry.h"
 
 using ShellFakes::canonical;
 using ShellFakes::waitForRecord;

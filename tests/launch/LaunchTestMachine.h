@@ -6,7 +6,7 @@
 
 #include "common/CatalogueRows.h"
 #include "common/TempMachine.h"
-#include "platform/Drives.h"
+#include "platform/files/Drives.h"
 #include "store/Catalogue.h"
 #include "store/SharedState.h"
 

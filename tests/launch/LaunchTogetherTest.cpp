@@ -9,8 +9,8 @@
 
 #include "common/WaitUntil.h"
 #include "launch/LaunchTestMachine.h"
-#include "platform/Registry.h"
 #include "platform/ShellTestFakes.h"
+#include "platform/settings/Registry.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "common/ScriptedUi.h"
 #include "launch/LaunchTestMachine.h"
 #include "platform/ShellTestFakes.h"
-#include "platform/Ui.h"
+#include "platform/ui/Ui.h"
 
 // The main window over a small catalogue (tab 'Games': Archon, Jumpman,
 // Zaxxon in that order), with a scripted user interface and a recording

@@ -9,8 +9,8 @@
 
 #include "common/FileSizeLimit.h"
 #include "launch/LaunchWindowTest.h"
-#include "platform/Registry.h"
 #include "platform/RegistryReadBack.h"
+#include "platform/settings/Registry.h"
 
 namespace {
 

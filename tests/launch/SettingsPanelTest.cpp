@@ -10,7 +10,7 @@
 #include "common/TempMachine.h"
 #include "launch/SettingsPanel.h"
 #include "platform/RegistryReadBack.h"
-#include "platform/Ui.h"
+#include "platform/ui/Ui.h"
 #include "store/Catalogue.h"
 
 namespace {

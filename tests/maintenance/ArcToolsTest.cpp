@@ -21,11 +21,11 @@
 #include "maintenance/ZipExtractor.h"
 #include "maintenance/ZipTestArchive.h"
 #include "maintenance/frmUtility.h"
-#include "platform/ReadSignal.h"
-#include "platform/Settings.h"
-#include "platform/Shell.h"
 #include "platform/ShellTestFakes.h"
-#include "platform/Ui.h"
+#include "platform/processes/ReadSignal.h"
+#include "platform/processes/Shell.h"
+#include "platform/settings/Settings.h"
+#include "platform/ui/Ui.h"
 #include "store/SharedState.h"
 
 namespace {

@@ -1,16 +1,17 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <random>
+#include <vector>
+
 #include "common/CollectionGenerator.h"
 #include "common/TempMachine.h"
 #include "maintenance/Crc32.h"
 #include "maintenance/cBinaryFileStream.h"
 #include "maintenance/cCRC32.h"
-#include "platform/Drives.h"
 #include "platform/RuntimeError.h"
-
-#include <QFile>
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-#include <random>
-#include <vector>
+#include "platform/files/Drives.h"
 
 namespace {
 
@@ -18,8 +19,7 @@ namespace {
 std::uint32_t referenceCrc(std::uint32_t crc, const std::uint8_t* p, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) {
         crc ^= p[i];
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc & 1u) ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
+        for (int bit = 0; bit < 8; ++bit) crc = (crc & 1u) ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
     }
     return crc;
 }
@@ -32,8 +32,7 @@ std::int32_t referenceCrc(const QByteArray& bytes) {
 QByteArray randomBytes(std::size_t n, unsigned seed) {
     std::mt19937 engine(seed);
     QByteArray bytes(static_cast<qsizetype>(n), Qt::Uninitialized);
-    for (char& c : bytes)
-        c = static_cast<char>(engine());
+    for (char& c : bytes) c = static_cast<char>(engine());
     return bytes;
 }
 
@@ -50,8 +49,7 @@ struct NamedKernel {
 
 std::vector<NamedKernel> kernels() {
     std::vector<NamedKernel> list{{"slicing", &Crc32::updateSlicing}, {"dispatch", &Crc32::update}};
-    if (Crc32::foldingAvailable())
-        list.push_back({"folding", &Crc32::updateFolding});
+    if (Crc32::foldingAvailable()) list.push_back({"folding", &Crc32::updateFolding});
     return list;
 }
 
@@ -94,7 +92,8 @@ TEST(Crc32, EveryPathAgreesWithTheBytewiseLoopOverLengthsAndAlignments) {
             const std::uint32_t start = offset % 2 ? engine() : 0xFFFFFFFFu;
             const std::uint32_t expected = referenceCrc(start, base + offset, n);
             for (const NamedKernel& k : kernels())
-                ASSERT_EQ(k.update(start, base + offset, n), expected) << k.name << " n=" << n << " at " << offset;
+                ASSERT_EQ(k.update(start, base + offset, n), expected)
+                    << k.name << " n=" << n << " at " << offset;
         }
     }
     // Long random buffers, odd lengths, and split points inside the fold.
@@ -175,7 +174,8 @@ TEST(Crc32, GeneratedCollectionIsRepeatableAndWellFormed) {
         const auto& f = first[i];
         ASSERT_EQ(f.relativePath, second[i].relativePath);
         QFile a(m.root() + "/one/" + f.relativePath), b(m.root() + "/two/" + f.relativePath);
-        ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly)) << f.relativePath.toStdString();
+        ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly))
+            << f.relativePath.toStdString();
         const QByteArray bytes = a.readAll();
         ASSERT_EQ(bytes.size(), f.size);
         stream.file(Drives::toWindows(a.fileName()));

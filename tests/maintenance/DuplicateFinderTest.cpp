@@ -17,7 +17,7 @@
 #include "maintenance/DuplicateFinder.h"
 #include "maintenance/frmUtility.h"
 #include "platform/RuntimeError.h"
-#include "platform/Ui.h"
+#include "platform/ui/Ui.h"
 #include "store/Catalogue.h"
 
 using namespace AtariModules;

@@ -18,7 +18,7 @@
 #include "maintenance/ZipExtractor.h"
 #include "maintenance/ZipTestArchive.h"
 #include "maintenance/frmUtility.h"
-#include "platform/Ui.h"
+#include "platform/ui/Ui.h"
 #include "store/SharedState.h"
 
 namespace {

@@ -17,8 +17,8 @@
 #include "maintenance/FindNewFiles.h"
 #include "maintenance/cCRC32.h"
 #include "maintenance/frmUtility.h"
-#include "platform/ReadSignal.h"
-#include "platform/Ui.h"
+#include "platform/processes/ReadSignal.h"
+#include "platform/ui/Ui.h"
 #include "store/Catalogue.h"
 
 using namespace AtariModules;

@@ -18,7 +18,7 @@
 #include "maintenance/RebuildTestRows.h"
 #include "maintenance/ZipExtractor.h"
 #include "maintenance/ZipTestArchive.h"
-#include "platform/Ui.h"
+#include "platform/ui/Ui.h"
 #include "store/Catalogue.h"
 #include "store/SharedState.h"
 

@@ -18,9 +18,9 @@
 #include "common/WithoutFilePrivileges.h"
 #include "maintenance/FolderTree.h"
 #include "maintenance/frmUtility.h"
-#include "platform/ProgramStyle.h"
 #include "platform/RuntimeError.h"
-#include "platform/Ui.h"
+#include "platform/ui/ProgramStyle.h"
+#include "platform/ui/Ui.h"
 
 using AtariModules::FolderTree;
 using AtariModules::FolderTreeColumn;

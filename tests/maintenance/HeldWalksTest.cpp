@@ -20,7 +20,7 @@
 #include "maintenance/FolderWalk.h"
 #include "maintenance/ZipExtractor.h"
 #include "maintenance/ZipTestArchive.h"
-#include "platform/HeldFolder.h"
+#include "platform/files/HeldFolder.h"
 #include "store/Catalogue.h"
 #include "store/SharedState.h"
 

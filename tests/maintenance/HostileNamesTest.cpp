@@ -19,7 +19,7 @@
 #include "maintenance/AtariScanners.h"
 #include "maintenance/frmUtility.h"
 #include "platform/RuntimeError.h"
-#include "platform/Ui.h"
+#include "platform/ui/Ui.h"
 #include "store/Catalogue.h"
 #include "store/SharedState.h"
 

@@ -8,7 +8,7 @@
 #include "common/ScriptedUi.h"
 #include "common/TempMachine.h"
 #include "maintenance/frmUtility.h"
-#include "platform/Ui.h"
+#include "platform/ui/Ui.h"
 #include "store/SharedState.h"
 
 namespace {

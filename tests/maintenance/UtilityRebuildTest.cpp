@@ -18,7 +18,7 @@
 #include "common/TempMachine.h"
 #include "maintenance/RebuildTestRows.h"
 #include "maintenance/frmUtility.h"
-#include "platform/Ui.h"
+#include "platform/ui/Ui.h"
 #include "store/Catalogue.h"
 
 namespace {

@@ -17,8 +17,8 @@
 #include "common/ScriptedUi.h"
 #include "common/TempMachine.h"
 #include "maintenance/frmUtility.h"
-#include "platform/CommonDialogs.h"
-#include "platform/Ui.h"
+#include "platform/ui/CommonDialogs.h"
+#include "platform/ui/Ui.h"
 #include "store/Catalogue.h"
 
 namespace {

@@ -8,11 +8,11 @@
 #include <memory>
 
 #include "common/TempMachine.h"
-#include "platform/Drives.h"
-#include "platform/FolderNames.h"
-#include "platform/HeldFolder.h"
-#include "platform/SettingsProblems.h"
-#include "platform/WholeFile.h"
+#include "platform/files/Drives.h"
+#include "platform/files/FolderNames.h"
+#include "platform/files/HeldFolder.h"
+#include "platform/files/WholeFile.h"
+#include "platform/settings/SettingsProblems.h"
 
 TEST(Drives, ResolvesComponentsWithoutRegardToCase) {
     TempMachine m;
@@ -105,12 +105,21 @@ TEST(Drives, DriveLettersAndFullPaths) {
         bool letter;
         bool full;
     } cases[] = {
-        {"D:", true, false},          {"d:x.atr", true, false},  {"D:\\", true, true},
-        {"z:\\Atari\\x", true, true}, {"D:/Atari", true, false}, {"1:\\Atari", false, false},
-        {".:\\Atari", false, false},  {"Atari\\", false, false}, {"\\Atari", false, false},
-        {"", false, false},           {"D", false, false},       {"\xc3\xa9:\\x", false, false},
+        {"D:", true, false},
+        {"d:x.atr", true, false},
+        {"D:\\", true, true},
+        {"z:\\Atari\\x", true, true},
+        {"D:/Atari", true, false},
+        {"1:\\Atari", false, false},
+        {".:\\Atari", false, false},
+        {"Atari\\", false, false},
+        {"\\Atari", false, false},
+        {"", false, false},
+        {"D", false, false},
+        {"\xc3\xa9:\\x", false, false},
         // Dotless i and long s, which upper-case to I and S.
-        {"\xc4\xb1:\\Atari", false, false}, {"\xc5\xbf:\\Atari", false, false},
+        {"\xc4\xb1:\\Atari", false, false},
+        {"\xc5\xbf:\\Atari", false, false},
     };
     for (const auto& c : cases) {
         const QString text = QString::fromUtf8(c.text);

@@ -1,6 +1,6 @@
-#include "platform/FileSystemPattern.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/files/FileSystemPattern.h"
 
 namespace {
 
@@ -50,7 +50,8 @@ const Case cases[] = {
 
 TEST(FileSystemPattern, MatchesAsThePlatformListingDoes) {
     for (const Case& c : cases)
-        EXPECT_EQ(FileSystem::matchesPattern(QString::fromUtf8(c.name), QString::fromUtf8(c.pattern)), c.matches)
+        EXPECT_EQ(FileSystem::matchesPattern(QString::fromUtf8(c.name), QString::fromUtf8(c.pattern)),
+                  c.matches)
             << c.pattern << " vs " << c.name;
 }
 

@@ -1,15 +1,16 @@
-#include "common/ErrorOf.h"
-#include "common/TempMachine.h"
-#include "platform/FileSystem.h"
-#include "platform/FileSystemStreams.h"
-#include "platform/RuntimeError.h"
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QFile>
 #include <QFileInfo>
 #include <functional>
-#include <gtest/gtest.h>
 #include <stdexcept>
-#include <sys/stat.h>
+
+#include "common/ErrorOf.h"
+#include "common/TempMachine.h"
+#include "platform/RuntimeError.h"
+#include "platform/files/FileSystem.h"
+#include "platform/files/FileSystemStreams.h"
 
 namespace fs = FileSystem;
 

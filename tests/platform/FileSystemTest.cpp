@@ -1,15 +1,16 @@
-#include "common/ErrorOf.h"
-#include "common/TempMachine.h"
-#include "platform/FileSystem.h"
-#include "platform/RuntimeError.h"
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <functional>
-#include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
+
+#include "common/ErrorOf.h"
+#include "common/TempMachine.h"
+#include "platform/RuntimeError.h"
+#include "platform/files/FileSystem.h"
 
 namespace fs = FileSystem;
 
@@ -42,14 +43,16 @@ TEST_F(FileSystemTest, AttributesAreSynthesised) {
         const char* path;
         int attributes;
     } cases[] = {
-        {"D:\\Atari\\Games\\b.atr", fs::Normal},   {"D:\\Atari\\Games", fs::Directory},
-        {"D:\\Atari\\Games\\", fs::Directory},      {"D:\\Atari\\Locked", fs::Directory | fs::ReadOnly},
-        {"D:\\Atari\\ro.atr", fs::ReadOnly},        {"D:\\Atari\\Games\\.hidden", fs::Hidden},
+        {"D:\\Atari\\Games\\b.atr", fs::Normal},
+        {"D:\\Atari\\Games", fs::Directory},
+        {"D:\\Atari\\Games\\", fs::Directory},
+        {"D:\\Atari\\Locked", fs::Directory | fs::ReadOnly},
+        {"D:\\Atari\\ro.atr", fs::ReadOnly},
+        {"D:\\Atari\\Games\\.hidden", fs::Hidden},
         {"D:\\Atari\\Games\\.cache", fs::Directory | fs::Hidden},
         {"D:\\", fs::Directory},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(fs::GetAttr(c.path), c.attributes) << c.path;
+    for (const auto& c : cases) EXPECT_EQ(fs::GetAttr(c.path), c.attributes) << c.path;
     for (const char* missing : {"D:\\Atari\\nothing", "D:\\Atari\\Games\\b.atr\\", "", "  "})
         EXPECT_EQ(errorOf([&] { fs::GetAttr(missing); }), ErrorNumber::FileNotFound) << missing;
     EXPECT_EQ(errorOf([] { fs::GetAttr("Q:\\x"); }), ErrorNumber::PathNotFound);
@@ -111,7 +114,8 @@ TEST_F(FileSystemTest, KillDeletesOneFileOrEveryMatch) {
     fs::Kill("D:\\Atari\\Games\\readme");
     EXPECT_FALSE(QFileInfo::exists(a + "/Games/README"));
     fs::Kill("D:\\Atari\\Games\\*.atr");
-    EXPECT_EQ(fs::Dir("D:\\Atari\\Games\\*.*", fs::Directory | fs::Hidden), QStringList({".cache", ".hidden", "c.xex", "Sub"}));
+    EXPECT_EQ(fs::Dir("D:\\Atari\\Games\\*.*", fs::Directory | fs::Hidden),
+              QStringList({".cache", ".hidden", "c.xex", "Sub"}));
 
     EXPECT_EQ(errorOf([] { fs::Kill("D:\\Atari\\Games\\*.atr"); }), ErrorNumber::FileNotFound);
     EXPECT_EQ(errorOf([] { fs::Kill("D:\\Atari\\Games\\nothing"); }), ErrorNumber::FileNotFound);
@@ -150,8 +154,7 @@ TEST_F(FileSystemTest, LinksToFoldersAreReparsePointsAndKillTakesTheLinkNotItsTa
     EXPECT_EQ(fs::GetAttr("D:\\Atari\\Games\\Sub"), fs::Directory);
     QStringList walkable;
     for (const fs::Entry& e : fs::listFolder("D:\\Atari\\Games\\", "*", fs::Directory)) {
-        if (e.isWalkableFolder())
-            walkable << e.name;
+        if (e.isWalkableFolder()) walkable << e.name;
         if (e.name == "up") {
             EXPECT_EQ(e.attributes, fs::Directory | fs::ReparsePoint);
         }
@@ -195,7 +198,8 @@ TEST_F(FileSystemTest, FileLengthAndCopy) {
     EXPECT_EQ(copy.readAll(), "1");
 
     EXPECT_EQ(errorOf([] { fs::FileCopy("D:\\Atari\\none", "D:\\Atari\\x"); }), ErrorNumber::FileNotFound);
-    EXPECT_EQ(errorOf([] { fs::FileCopy("D:\\Atari\\Copy.atr", "D:\\Atari\\No\\x"); }), ErrorNumber::PathNotFound);
+    EXPECT_EQ(errorOf([] { fs::FileCopy("D:\\Atari\\Copy.atr", "D:\\Atari\\No\\x"); }),
+              ErrorNumber::PathNotFound);
     EXPECT_EQ(errorOf([] { fs::FileCopy("D:\\Atari\\Copy.atr", "D:\\Atari\\Games"); }),
               ErrorNumber::PathFileAccessError);
     makeReadOnly(a + "/Copy.atr");
@@ -214,8 +218,10 @@ TEST_F(FileSystemTest, NameRenamesAndMoves) {
     EXPECT_EQ(fs::GetAttr("D:\\Atari\\Moved"), fs::Directory);
 
     EXPECT_EQ(errorOf([] { fs::Name("D:\\Atari\\Games\\a.atr", "D:\\Atari\\Games\\readme"); }), 58);
-    EXPECT_EQ(errorOf([] { fs::Name("D:\\Atari\\Games\\zz", "D:\\Atari\\Games\\yy"); }), ErrorNumber::FileNotFound);
-    EXPECT_EQ(errorOf([] { fs::Name("D:\\Atari\\Games\\a.atr", "D:\\Atari\\No\\a.atr"); }), ErrorNumber::PathNotFound);
+    EXPECT_EQ(errorOf([] { fs::Name("D:\\Atari\\Games\\zz", "D:\\Atari\\Games\\yy"); }),
+              ErrorNumber::FileNotFound);
+    EXPECT_EQ(errorOf([] { fs::Name("D:\\Atari\\Games\\a.atr", "D:\\Atari\\No\\a.atr"); }),
+              ErrorNumber::PathNotFound);
     EXPECT_TRUE(QFileInfo::exists(a + "/Games/A.atr"));
 }
 

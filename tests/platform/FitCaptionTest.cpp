@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "platform/FitCaption.h"
+#include "platform/ui/FitCaption.h"
 
 namespace {
 

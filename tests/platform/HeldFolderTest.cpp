@@ -9,7 +9,7 @@
 
 #include "common/TempMachine.h"
 #include "common/WatchedFifo.h"
-#include "platform/HeldFolder.h"
+#include "platform/files/HeldFolder.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include "common/SpecialFile.h"
 #include "common/TempMachine.h"
 #include "common/WithoutFilePrivileges.h"
-#include "platform/Drives.h"
-#include "platform/IniFile.h"
-#include "platform/Settings.h"
-#include "platform/SettingsProblems.h"
-#include "platform/Shell.h"
+#include "platform/files/Drives.h"
+#include "platform/processes/Shell.h"
+#include "platform/settings/IniFile.h"
+#include "platform/settings/Settings.h"
+#include "platform/settings/SettingsProblems.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "common/ErrorOf.h"
-#include "platform/Keyboard.h"
-#include "platform/KeyboardBackend.h"
-#include "platform/KeyboardRecorder.h"
 #include "platform/RuntimeError.h"
+#include "platform/keyboard/Keyboard.h"
+#include "platform/keyboard/KeyboardBackend.h"
+#include "platform/keyboard/KeyboardRecorder.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "common/ScriptedUi.h"
 #include "dialogs/WhenShown.h"
 #include "platform/PathBreaks.h"
-#include "platform/Ui.h"
+#include "platform/ui/Ui.h"
 
 namespace {
 

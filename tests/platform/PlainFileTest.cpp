@@ -9,9 +9,9 @@
 #include "common/ErrorOf.h"
 #include "common/SpecialFile.h"
 #include "common/TempMachine.h"
-#include "platform/FileSystem.h"
-#include "platform/FileSystemStreams.h"
-#include "platform/PlainFile.h"
+#include "platform/files/FileSystem.h"
+#include "platform/files/FileSystemStreams.h"
+#include "platform/files/PlainFile.h"
 
 namespace {
 

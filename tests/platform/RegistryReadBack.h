@@ -1,10 +1,10 @@
 #pragma once
 
-#include "platform/Registry.h"
-
 #include <QFile>
 #include <QMap>
 #include <QString>
+
+#include "platform/settings/Registry.h"
 
 // Reads the values of one key back from the registry file as the text after
 // "name"= (the unnamed value under "@"). Shared by the registry tests of
@@ -13,8 +13,7 @@ inline QMap<QString, QString> registryValues(
     const QString& key = QStringLiteral("HKEY_CURRENT_USER\\Software\\Atari800WinPLus")) {
     QMap<QString, QString> values;
     QFile file(Registry::filePath(HKEY_CURRENT_USER));
-    if (!file.open(QIODevice::ReadOnly))
-        return values;
+    if (!file.open(QIODevice::ReadOnly)) return values;
     bool inKey = false;
     for (QByteArray line : file.readAll().split('\n')) {
         line = line.trimmed();

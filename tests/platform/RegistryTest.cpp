@@ -1,15 +1,16 @@
-#include "common/FileSizeLimit.h"
-#include "common/TempMachine.h"
-#include "platform/Registry.h"
-#include "platform/RegistryReadBack.h"
-
-#include <QDir>
-#include <QFileInfo>
-#include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <csignal>
+
+#include "common/FileSizeLimit.h"
+#include "common/TempMachine.h"
+#include "platform/RegistryReadBack.h"
+#include "platform/settings/Registry.h"
 
 namespace {
 
@@ -63,11 +64,12 @@ TEST(Registry, KeepsWhatItDoesNotWrite) {
     TempMachine::writeFile(Registry::filePath(HKEY_CURRENT_USER), before);
 
     EXPECT_EQ(setValue("fileRomCurrent", REG_SZ, QByteArray("D:\\Atari\\Carts\\x.rom", 21)), ERROR_SUCCESS);
-    EXPECT_EQ(registryFileBytes(),
-              "REGEDIT4\r\n; exported by hand\r\n"
-              "\r\n[HKEY_CURRENT_USER\\Software\\Other]\r\n\"bin\"=hex:01,02,\\\r\n  03,04\r\n"
-              "\r\n[HKEY_CURRENT_USER\\Software\\Atari800WinPLus]\r\n"
-              "\"fileRomCurrent\"=\"D:\\\\Atari\\\\Carts\\\\x.rom\"\r\n\"sysCartType\"=dword:00000007\r\n\r\n");
+    EXPECT_EQ(
+        registryFileBytes(),
+        "REGEDIT4\r\n; exported by hand\r\n"
+        "\r\n[HKEY_CURRENT_USER\\Software\\Other]\r\n\"bin\"=hex:01,02,\\\r\n  03,04\r\n"
+        "\r\n[HKEY_CURRENT_USER\\Software\\Atari800WinPLus]\r\n"
+        "\"fileRomCurrent\"=\"D:\\\\Atari\\\\Carts\\\\x.rom\"\r\n\"sysCartType\"=dword:00000007\r\n\r\n");
     // An existing child key means the key exists: nothing is added for it.
     HKEY key = 0;
     ASSERT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, "software", &key), ERROR_SUCCESS);
@@ -132,7 +134,8 @@ TEST(Registry, AFileThatCannotBeWrittenStaysWholeAndIsReportedOnce) {
     EXPECT_EQ(setValue("sysTVMode", REG_DWORD, dword(262)), ERROR_SUCCESS);
     const QByteArray before = registryFileBytes();
     // A folder where the temporary file would go makes every write fail.
-    const QString blocker = Registry::filePath(HKEY_CURRENT_USER) + "." + QString::number(::getpid()) + ".tmp";
+    const QString blocker =
+        Registry::filePath(HKEY_CURRENT_USER) + "." + QString::number(::getpid()) + ".tmp";
     ASSERT_TRUE(QDir().mkpath(blocker));
 
     testing::internal::CaptureStderr();

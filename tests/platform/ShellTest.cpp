@@ -12,10 +12,10 @@
 #include "common/ScopedPath.h"
 #include "common/TempMachine.h"
 #include "common/WaitUntil.h"
-#include "platform/ReadSignal.h"
 #include "platform/RuntimeError.h"
-#include "platform/Shell.h"
 #include "platform/ShellTestFakes.h"
+#include "platform/processes/ReadSignal.h"
+#include "platform/processes/Shell.h"
 
 using ShellCommand::splitArguments;
 

@@ -10,8 +10,8 @@
 #include "common/WaitUntil.h"
 #include "common/WithoutFilePrivileges.h"
 #include "platform/RuntimeError.h"
-#include "platform/Shell.h"
-#include "platform/StartLock.h"
+#include "platform/processes/Shell.h"
+#include "platform/processes/StartLock.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include "common/SpecialFile.h"
 #include "common/TempMachine.h"
 #include "common/WatchedFifo.h"
-#include "platform/HeldFolder.h"
-#include "platform/PlainFile.h"
-#include "platform/WholeFile.h"
+#include "platform/files/HeldFolder.h"
+#include "platform/files/PlainFile.h"
+#include "platform/files/WholeFile.h"
 
 namespace {
 

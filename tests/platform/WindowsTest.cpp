@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "platform/KeyboardBackend.h"
-#include "platform/KeyboardRecorder.h"
 #include "platform/RuntimeError.h"
-#include "platform/Windows.h"
+#include "platform/keyboard/KeyboardBackend.h"
+#include "platform/keyboard/KeyboardRecorder.h"
+#include "platform/keyboard/Windows.h"
 
 TEST(Windows, ChoosesExactTitleFirstThenTopmostPrefix) {
     const QStringList titles = {"Atari800Win Plus 4.0: Jumpman", "Notes", "Atari800Win Plus 4.0: River Raid",

@@ -13,7 +13,7 @@
 #include "common/TempMachine.h"
 #include "platform/RuntimeError.h"
 #include "platform/ShellTestFakes.h"
-#include "platform/Ui.h"
+#include "platform/ui/Ui.h"
 #include "support/BatchFile.h"
 #include "support/BatchRunners.h"
 

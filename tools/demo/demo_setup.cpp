@@ -11,8 +11,8 @@
 #include "DemoFiles.h"
 #include "maintenance/AtariScanners.h"
 #include "platform/CommandLineOptions.h"
-#include "platform/Drives.h"
-#include "platform/Settings.h"
+#include "platform/files/Drives.h"
+#include "platform/settings/Settings.h"
 #include "store/Catalogue.h"
 
 namespace {

@@ -20,13 +20,13 @@
 #include "cmd/RunFolders.h"
 #include "cmd/arcx/ArcFormat.h"
 #include "cmd/arcx/ArcRun.h"
-#include "platform/Descriptor.h"
-#include "platform/FileError.h"
-#include "platform/HeldFolder.h"
 #include "platform/LineBreaks.h"
-#include "platform/PlainFile.h"
-#include "platform/Shell.h"
-#include "platform/WholeFile.h"
+#include "platform/files/Descriptor.h"
+#include "platform/files/FileError.h"
+#include "platform/files/HeldFolder.h"
+#include "platform/files/PlainFile.h"
+#include "platform/files/WholeFile.h"
+#include "platform/processes/Shell.h"
 
 namespace ArcExtraction {
 namespace {

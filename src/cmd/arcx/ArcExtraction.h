@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "platform/UnpackLimits.h"
+#include "rules/UnpackLimits.h"
 
 // Unpacks an ARC archive into a folder through the system's ARC program
 // (arc, of the Debian package arc), so that nothing outside the folder is

@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <vector>
 
-#include "platform/Descriptor.h"
-#include "platform/Drives.h"
+#include "platform/files/Descriptor.h"
+#include "platform/files/Drives.h"
 
 namespace ArcFormat {
 namespace {

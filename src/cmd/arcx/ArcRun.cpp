@@ -7,7 +7,7 @@
 #include <csignal>
 
 #include "cmd/ChildSignals.h"
-#include "platform/HeldFolder.h"
+#include "platform/files/HeldFolder.h"
 
 namespace ArcRun {
 namespace {

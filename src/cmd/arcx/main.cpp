@@ -16,10 +16,10 @@
 #include "cmd/UserMessages.h"
 #include "cmd/arcx/ArcExtraction.h"
 #include "platform/CommandLineOptions.h"
-#include "platform/Drives.h"
-#include "platform/FileSizeSignal.h"
-#include "platform/PlainFile.h"
-#include "platform/Shell.h"
+#include "platform/files/Drives.h"
+#include "platform/files/PlainFile.h"
+#include "platform/processes/FileSizeSignal.h"
+#include "platform/processes/Shell.h"
 
 namespace {
 

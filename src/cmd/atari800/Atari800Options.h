@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <functional>
 
-#include "platform/Registry.h"
+#include "platform/settings/Registry.h"
 
 // atari800's command line for the emulator settings under
 // Software\Atari800WinPLus: the options that carry each value and the files

@@ -5,7 +5,7 @@
 #include <QTimer>
 
 #include "cmd/ChildSignals.h"
-#include "platform/ProcessWindows.h"
+#include "platform/keyboard/ProcessWindows.h"
 
 namespace Atari800Process {
 namespace {

@@ -1,6 +1,6 @@
 #include "cmd/convert/ConvertArguments.h"
 
-#include "platform/Drives.h"
+#include "platform/files/Drives.h"
 
 namespace ConvertArguments {
 namespace {

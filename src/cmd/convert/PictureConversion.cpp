@@ -9,8 +9,8 @@
 #include <QImageReader>
 #include <QImageWriter>
 
-#include "platform/PlainFile.h"
-#include "platform/WholeFile.h"
+#include "platform/files/PlainFile.h"
+#include "platform/files/WholeFile.h"
 
 namespace PictureConversion {
 namespace {

@@ -12,7 +12,7 @@
 #include "cmd/convert/ConvertArguments.h"
 #include "cmd/convert/PictureConversion.h"
 #include "platform/CommandLineOptions.h"
-#include "platform/FileSizeSignal.h"
+#include "platform/processes/FileSizeSignal.h"
 
 namespace {
 

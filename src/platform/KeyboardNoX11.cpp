@@ -1,4 +1,0 @@
-#include "platform/KeyboardBackend.h"
-
-// Built without X11: keys can only be recorded.
-std::shared_ptr<KeyboardBackend> KeyboardHost::makeX11Backend(const QByteArray&) { return nullptr; }
