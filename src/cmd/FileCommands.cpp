@@ -1,8 +1,5 @@
 #include "cmd/FileCommands.h"
 
-#include <fcntl.h>
-#include <stdio.h>
-
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
@@ -133,15 +130,9 @@ Outcome renameFile(const QString& source, const QString& newName) {
     // the folder where it was found, and a swap of the path meanwhile moves
     // nothing into another folder.
     const HeldFolder folder = HeldFolder::open(hostFolder);
-    const QByteArray oldEntry = QFile::encodeName(QFileInfo(from).fileName());
-    const QByteArray newEntry = QFile::encodeName(newName);
-    int renamed = folder.isOpen() ? ::renameat2(folder.fd(), oldEntry.constData(), folder.fd(),
-                                                newEntry.constData(), RENAME_NOREPLACE)
-                                  : -1;
-    // A file system without the no-replace rename; the name was found free above.
-    if (renamed != 0 && folder.isOpen() && errno == EINVAL)
-        renamed = ::renameat(folder.fd(), oldEntry.constData(), folder.fd(), newEntry.constData());
-    if (renamed != 0) return {false, QStringLiteral("Access is denied.")};
+    if (!folder.isOpen() || !WholeFile::moveNew(folder, QFile::encodeName(QFileInfo(from).fileName()), folder,
+                                                QFile::encodeName(newName)))
+        return {false, QStringLiteral("Access is denied.")};
     return {true, QStringLiteral("renamed")};
 }
 

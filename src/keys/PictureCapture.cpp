@@ -221,9 +221,9 @@ QString makePicturesFolder(const QString& d, const QString& caption) {
         return QStringLiteral("The folder %1 cannot be made: its drive is not in the drive map.").arg(folder);
     if (QFileInfo(host).isDir()) return {};
     int error = 0;
-    const HeldFolder images = HeldFolder::open(QFileInfo(host).path(), &error);
-    if (images.isOpen() && images.make(QFile::encodeName(QFileInfo(host).fileName()), &error).isOpen())
-        return {};
+    QByteArray name;
+    const HeldFolder images = OwnFile::folderOf(folder, &name, &error);
+    if (images.isOpen() && images.make(name, &error).isOpen()) return {};
     if (!images.isOpen() && (error == ENOENT || error == ENOTDIR))
         return QStringLiteral("The folder %1 cannot be made: the folder %2 is not there.")
             .arg(folder, d + QStringLiteral("ProgramImages"));
